@@ -7,7 +7,7 @@
 #include "fuzz/fuzz_file.h"
 #include "fuzz/fuzz_input.h"
 #include "slicein/colour_table.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace slicemesh;

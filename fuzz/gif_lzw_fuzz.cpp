@@ -14,7 +14,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "render/gif_writer.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "tests/render/gif_decode.h"
 
 namespace {

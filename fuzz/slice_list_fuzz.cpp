@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_file.h"
 #include "fuzz/fuzz_input.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/slice_list.h"
 #include "tests/support/tiff_builder.h"
 

@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/stored_input.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/stored_bytes.h"
 
 namespace slicemesh::fuzz {

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_file.h"
 #include "fuzz/fuzz_input.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/tiff_slice.h"
 
 namespace {

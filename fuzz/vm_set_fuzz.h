@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_file.h"
 #include "fuzz/fuzz_input.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "stl/face_direction.h"
 #include "vm/face_files.h"
 

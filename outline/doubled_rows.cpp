@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "outline/byte_words.h"
+#include "base/byte_words.h"
 
 namespace slicemesh::outline_detail {
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh::outline_detail {
 

@@ -6,7 +6,7 @@
 
 #include "outline/doubled_rows.h"
 #include "outline/outline_scan.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh {
 

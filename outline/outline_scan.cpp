@@ -6,7 +6,7 @@
 #include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
 #endif
 
-#include "outline/byte_words.h"
+#include "base/byte_words.h"
 
 namespace slicemesh::outline_detail {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "slicein/diagnostics.h"
-#include "slicein/out_buffer.h"
+#include "base/diagnostics.h"
+#include "base/out_buffer.h"
 
 namespace slicemesh {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <new>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/slice_messages.h"
 
 namespace slicemesh {

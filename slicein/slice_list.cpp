@@ -7,7 +7,7 @@
 #include <new>
 #include <optional>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/slice_order.h"
 
 namespace slicemesh {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/slice_messages.h"
 
 namespace slicemesh {

@@ -1,6 +1,6 @@
 #include "stl/ascii_stl.h"
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 #include <cstring>
 

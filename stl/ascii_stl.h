@@ -4,7 +4,7 @@
 // full disk, a closed pipe) is reported at the end, so a truncated surface never passes
 // for a complete one.
 
-#include "slicein/out_buffer.h"
+#include "base/out_buffer.h"
 #include "stl/face_direction.h"
 
 #include <string_view>

@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh {
 

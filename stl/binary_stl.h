@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "slicein/out_buffer.h"
+#include "base/out_buffer.h"
 #include "stl/face_direction.h"
 #include "stl/unit_factors.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh {
 

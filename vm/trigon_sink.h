@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "slicein/out_buffer.h"
+#include "base/out_buffer.h"
 #include "vm/face_file.h"
 #include "vm/trigon.h"
 

@@ -14,8 +14,8 @@
 #include "bench/plainfacets/bench_support.h"
 #include "bench/plainfacets/phantom_stack.h"
 #include "stl/ascii_stl.h"
-#include "tools/plainfacets/bit_plane_stack.h"
-#include "tools/plainfacets/plain_surface.h"
+#include "surface/bit_plane_stack.h"
+#include "surface/plain_surface.h"
 #include "slicein/slice_list.h"
 #include "slicein/tiff_slice.h"
 

@@ -17,8 +17,8 @@
 #include "slicein/colour_table.h"
 #include "slicein/slice_list.h"
 #include "stl/binary_stl.h"
-#include "tools/tintfacets/label_store.h"
-#include "tools/tintfacets/labelled_surface.h"
+#include "surface/label_store.h"
+#include "surface/labelled_surface.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "slicein/colour_table.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::FILE* in = std::tmpfile();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/strip_lzw.h"
 #include "slicein/strip_none.h"
 #include "slicein/strip_packbits.h"

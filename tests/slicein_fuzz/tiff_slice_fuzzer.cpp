@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/tiff_slice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

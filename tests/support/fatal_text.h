@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh::test {
 

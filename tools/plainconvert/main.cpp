@@ -1,4 +1,4 @@
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "tools/plainconvert/plainconvert.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "stl/ascii_stl.h"
 #include "vm/face_files.h"
 #include "vm/s_record.h"

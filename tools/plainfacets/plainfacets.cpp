@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "outline/outline.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/slice_list.h"
 #include "slicein/tiff_slice.h"
 #include "stl/ascii_stl.h"
-#include "tools/plainfacets/bit_plane_stack.h"
-#include "tools/plainfacets/plain_surface.h"
-#include "tools/plainfacets/range_list.h"
+#include "surface/bit_plane_stack.h"
+#include "surface/plain_surface.h"
+#include "surface/range_list.h"
 
 namespace slicemesh {
 

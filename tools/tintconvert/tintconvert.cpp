@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "stl/binary_stl.h"
 #include "vm/face_file.h"
 #include "vm/face_files.h"

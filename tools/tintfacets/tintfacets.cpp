@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "slicein/colour_table.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 #include "slicein/slice_list.h"
 #include "slicein/tiff_slice.h"
 #include "stl/binary_stl.h"
-#include "tools/tintfacets/label_store.h"
-#include "tools/tintfacets/labelled_surface.h"
+#include "surface/label_store.h"
+#include "surface/labelled_surface.h"
 #include "vm/face_file.h"
 
 namespace slicemesh {

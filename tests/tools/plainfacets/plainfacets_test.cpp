@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "tests/plainfacets/stl_facets.h"
-#include "tests/plainfacets/surface_check.h"
-#include "tests/plainfacets/sweep_volume.h"
+#include "tests/surface/stl_facets.h"
+#include "tests/surface/surface_check.h"
+#include "tests/surface/sweep_volume.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tiff_writer.h"

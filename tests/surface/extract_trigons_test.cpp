@@ -1,4 +1,4 @@
-#include "tools/meshview/extract_trigons.h"
+#include "surface/extract_trigons.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "stl/face_direction.h"
-#include "tools/plainfacets/bit_plane_stack.h"
-#include "tools/plainfacets/face_sweep.h"
+#include "surface/bit_plane_stack.h"
+#include "surface/face_sweep.h"
 
 namespace slicemesh::test {
 

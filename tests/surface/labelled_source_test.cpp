@@ -1,10 +1,10 @@
-#include "tools/tintfacets/labelled_source.h"
+#include "surface/labelled_source.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "tools/tintfacets/label_store.h"
+#include "surface/label_store.h"
 
 namespace slicemesh {
 namespace {

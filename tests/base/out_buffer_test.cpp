@@ -1,4 +1,4 @@
-#include "slicein/out_buffer.h"
+#include "base/out_buffer.h"
 
 #include <gtest/gtest.h>
 

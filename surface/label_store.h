@@ -11,7 +11,7 @@
 
 #include "slicein/slice_list.h"
 #include "slicein/tiff_slice.h"
-#include "tools/plainfacets/face_sweep.h"
+#include "surface/face_sweep.h"
 
 namespace slicemesh {
 

@@ -1,4 +1,4 @@
-#include "tools/tintfacets/label_store.h"
+#include "surface/label_store.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "outline/outline.h"
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh {
 

@@ -4,8 +4,8 @@
 
 #include "outline/outline.h"
 #include "stl/ascii_stl.h"
-#include "tools/plainfacets/bit_plane_stack.h"
-#include "tools/plainfacets/face_sweep.h"
+#include "surface/bit_plane_stack.h"
+#include "surface/face_sweep.h"
 
 namespace slicemesh {
 

@@ -1,8 +1,8 @@
-#include "tools/meshview/extract_trigons.h"
+#include "surface/extract_trigons.h"
 
-#include "slicein/diagnostics.h"
-#include "tools/tintfacets/label_store.h"
-#include "tools/tintfacets/labelled_surface.h"
+#include "base/diagnostics.h"
+#include "surface/label_store.h"
+#include "surface/labelled_surface.h"
 #include "vm/face_file.h"
 #include "vm/trigon_sink.h"
 

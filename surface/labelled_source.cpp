@@ -1,10 +1,10 @@
-#include "tools/tintfacets/labelled_source.h"
+#include "surface/labelled_source.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "outline/byte_words.h"
+#include "base/byte_words.h"
 
 namespace slicemesh {
 

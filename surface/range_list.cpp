@@ -1,9 +1,9 @@
-#include "tools/plainfacets/range_list.h"
+#include "surface/range_list.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh {
 

@@ -1,4 +1,4 @@
-#include "tools/plainfacets/plain_surface.h"
+#include "surface/plain_surface.h"
 
 namespace slicemesh {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "tests/plainfacets/stl_facets.h"
-#include "tests/plainfacets/sweep_volume.h"
+#include "tests/surface/stl_facets.h"
+#include "tests/surface/sweep_volume.h"
 
 namespace slicemesh::test {
 

@@ -1,4 +1,4 @@
-#include "tools/plainfacets/face_sweep.h"
+#include "surface/face_sweep.h"
 
 #include <bit>
 #include <cstring>

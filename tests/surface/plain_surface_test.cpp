@@ -4,10 +4,10 @@
 #include <random>
 
 #include "stl/ascii_stl.h"
-#include "tests/plainfacets/stl_facets.h"
-#include "tests/plainfacets/surface_check.h"
-#include "tests/plainfacets/sweep_volume.h"
-#include "tools/plainfacets/plain_surface.h"
+#include "tests/surface/stl_facets.h"
+#include "tests/surface/surface_check.h"
+#include "tests/surface/sweep_volume.h"
+#include "surface/plain_surface.h"
 
 namespace slicemesh {
 namespace {

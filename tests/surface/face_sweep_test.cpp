@@ -4,8 +4,8 @@
 #include <random>
 
 #include "outline/outline.h"
-#include "tests/plainfacets/sweep_volume.h"
-#include "tools/plainfacets/face_sweep.h"
+#include "tests/surface/sweep_volume.h"
+#include "surface/face_sweep.h"
 
 namespace slicemesh {
 namespace {

@@ -1,9 +1,9 @@
-#include "tools/plainfacets/bit_plane_stack.h"
+#include "surface/bit_plane_stack.h"
 
 #include <cstring>
 #include <new>
 
-#include "slicein/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh {
 

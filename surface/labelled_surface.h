@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "outline/outline.h"
-#include "tools/plainfacets/face_sweep.h"
-#include "tools/tintfacets/label_store.h"
-#include "tools/tintfacets/labelled_source.h"
+#include "surface/face_sweep.h"
+#include "surface/label_store.h"
+#include "surface/labelled_source.h"
 
 namespace slicemesh {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "outline/outline.h"
-#include "tools/plainfacets/face_sweep.h"
-#include "tools/tintfacets/label_store.h"
+#include "surface/face_sweep.h"
+#include "surface/label_store.h"
 
 namespace slicemesh {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tests/support/fatal_text.h"
-#include "tools/plainfacets/range_list.h"
+#include "surface/range_list.h"
 
 namespace slicemesh {
 namespace {

@@ -16,35 +16,57 @@ LabelStore::LabelStore(StackExtent extent, std::string_view memory_error)
       memory_error_(memory_error),
       bit_words_(extent.width >= 64 ? (static_cast<std::size_t>(extent.width) + 63) / 64 : 0) {
     try {
-        slices_.reserve(static_cast<std::size_t>(extent.count));
+        slices_ = std::make_shared<Slices>();
+        slices_->reserve(static_cast<std::size_t>(extent.count));
         if (bit_words_ != 0) bits_.reserve(static_cast<std::size_t>(extent.count));
     } catch (const std::exception&) {
         fatal(memory_error_);
     }
 }
 
-void LabelStore::add_slice(SliceImage8 slice, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present) {
-    const std::size_t w = width_, h = static_cast<std::size_t>(extent_.height);
-    try {
-        if (slice.width == extent_.width && slice.height == extent_.height && slice.samples.size() == w * h) {
-            slices_.push_back(std::move(slice.samples));
-        } else {
-            std::vector<std::uint8_t> padded(w * h, 0);
-            const std::size_t copy_w = std::min(w, static_cast<std::size_t>(std::max(slice.width, 0)));
-            const std::size_t copy_h = std::min(h, static_cast<std::size_t>(std::max(slice.height, 0)));
-            for (std::size_t y = 0; y < copy_h; ++y)
-                std::copy_n(slice.row(static_cast<int>(y)), copy_w, padded.data() + y * w);
-            std::vector<std::uint8_t>().swap(slice.samples);
-            slices_.push_back(std::move(padded));
+LabelStore::LabelStore(const LabelStore& labels, const LabelTable& shown, SolidBox& box,
+                       std::array<bool, 256>* present)
+    : extent_(labels.extent_),
+      width_(labels.width_),
+      memory_error_(labels.memory_error_),
+      slices_(labels.slices_),
+      bit_words_(labels.bit_words_) {
+    const int count = static_cast<int>(slices_->size());
+    for (int z = 0; z < count; ++z) {
+        try {
+            if (bit_words_ != 0) bits_.emplace_back(static_cast<std::size_t>(extent_.height) * bit_words_, 0);
+        } catch (const std::exception&) {
+            fatal(memory_error_);
         }
+        mark_solid(z, shown, box, present);
+    }
+}
+
+std::vector<std::uint8_t> fit_slice(SliceImage8 slice, int width, int height) {
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    if (slice.width == width && slice.height == height && slice.samples.size() == w * h) return std::move(slice.samples);
+    std::vector<std::uint8_t> padded(w * h, 0);
+    const std::size_t copy_w = std::min(w, static_cast<std::size_t>(std::max(slice.width, 0)));
+    const std::size_t copy_h = std::min(h, static_cast<std::size_t>(std::max(slice.height, 0)));
+    for (std::size_t y = 0; y < copy_h; ++y) std::copy_n(slice.row(static_cast<int>(y)), copy_w, padded.data() + y * w);
+    return padded;
+}
+
+void LabelStore::add_slice(SliceImage8 slice, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present) {
+    const std::size_t h = static_cast<std::size_t>(extent_.height);
+    try {
+        slices_->push_back(fit_slice(std::move(slice), extent_.width, extent_.height));
         if (bit_words_ != 0) bits_.emplace_back(h * bit_words_, 0);
     } catch (const std::bad_alloc&) {
         fatal(memory_error_);
     } catch (const std::length_error&) {
         fatal(memory_error_);
     }
+    mark_solid(static_cast<int>(slices_->size()) - 1, shown, box, present);
+}
 
-    const int z = static_cast<int>(slices_.size()) - 1;
+void LabelStore::mark_solid(int z, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present) {
+    const std::size_t w = width_;
     std::array<std::uint8_t, 256> solid;
     for (std::size_t v = 0; v < 256; ++v) solid[v] = shown[v] != 0;
     std::array<std::uint8_t, 256> seen{};
@@ -54,7 +76,7 @@ void LabelStore::add_slice(SliceImage8 slice, const LabelTable& shown, SolidBox&
             for (std::size_t x = 0; x < w; ++x) seen[in[x]] = 1;
         int first = -1, last = -1;
         if (bit_words_ != 0) {
-            std::uint64_t* bits = bits_.back().data() + static_cast<std::size_t>(y) * bit_words_;
+            std::uint64_t* bits = bits_[static_cast<std::size_t>(z)].data() + static_cast<std::size_t>(y) * bit_words_;
             for (std::size_t g = 0; g < bit_words_; ++g) {
                 const std::size_t end = std::min(w, 64 * g + 64);
                 std::uint64_t word = 0;

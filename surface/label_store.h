@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,11 @@ public:
     // memory_error is the owning program's message for a failed allocation.
     LabelStore(StackExtent extent, std::string_view memory_error);
 
+    // The labels of another store seen through another shown table: nothing is read or
+    // copied again, only the solid bits are made anew. Widens box to the voxels whose
+    // label is shown and, given present, marks every label that occurs.
+    LabelStore(const LabelStore& labels, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present);
+
     // Appends the next slice (z = the number of slices added so far), widens box to its
     // voxels whose label is shown and, given present, marks every label that occurs there.
     void add_slice(SliceImage8 slice, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present);
@@ -30,7 +36,7 @@ public:
 
     // Row y of slice z: width labels.
     const std::uint8_t* row(int y, int z) const {
-        return slices_[static_cast<std::size_t>(z)].data() + static_cast<std::size_t>(y) * width_;
+        return (*slices_)[static_cast<std::size_t>(z)].data() + static_cast<std::size_t>(y) * width_;
     }
     std::uint8_t label(int x, int y, int z) const { return row(y, z)[x]; }
 
@@ -45,15 +51,21 @@ public:
 
     // Frees the labels once the surface is out.
     void release() {
-        std::vector<std::vector<std::uint8_t>>().swap(slices_);
+        slices_.reset();
         std::vector<std::vector<std::uint64_t>>().swap(bits_);
     }
 
 private:
+    using Slices = std::vector<std::vector<std::uint8_t>>;
+
+    // Makes the solid bits of slice z and widens box and present by it.
+    void mark_solid(int z, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present);
+
     StackExtent extent_;
     std::size_t width_;
     std::string_view memory_error_;
-    std::vector<std::vector<std::uint8_t>> slices_;  // each width x height labels, row 0 first
+    std::shared_ptr<Slices> slices_;                 // each width x height labels, row 0 first; shared
+                                                     // by the stores made from this one
     std::size_t bit_words_;                          // words per row of bits_, 0 below width 64
     std::vector<std::vector<std::uint64_t>> bits_;   // per slice, height rows of bit_words_ words
 };
@@ -71,5 +83,10 @@ struct LoadedStack {
 // present is filled only when asked for.
 LoadedStack load_label_store(const SliceList& list, const LabelTable& shown, std::string_view memory_error,
                              bool find_present = false);
+
+// A slice on a grid of width x height labels, row 0 first: the slice's own samples when
+// it has exactly that size, else a copy padded with 0 on the right and on the upper side
+// (a larger slice's extra columns and rows are dropped). Throws std::bad_alloc.
+std::vector<std::uint8_t> fit_slice(SliceImage8 slice, int width, int height);
 
 }  // namespace slicemesh

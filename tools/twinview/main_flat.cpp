@@ -1,0 +1,6 @@
+#include "base/diagnostics.h"
+#include "tools/twinview/twinview.h"
+
+int main(int argc, char** argv) {
+    return slicemesh::run_main(slicemesh::run_twinview<slicemesh::TwinShading::flat>, argc, argv);
+}

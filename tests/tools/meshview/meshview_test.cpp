@@ -293,6 +293,34 @@ TEST(Meshview, VmSetChangesNothingInTheGifAndHoldsTheExtractedTrigons) {
     EXPECT_EQ(read_file(converted), read_file(direct));
 }
 
+TEST(Meshview, UnitsWithAndWithoutAVmSetGiveTheSameStream) {
+    Stack stack;
+    std::string plain = stack.dir.file("plain.gif"), with_vm = stack.dir.file("vm.gif");
+    const std::vector<std::string> numbers = {"2.5", "3", "1.5", "2", "20", "0", "0", "40", "255", "255", "0"};
+    std::vector<std::string> a = stack.args(numbers), b = stack.args(numbers);
+    a.push_back(plain);
+    b.insert(b.begin() + 3, stack.dir.file("set"));
+    b.push_back(with_vm);
+    ASSERT_EQ(b.size(), 16u);
+    ProgramResult ra = run_program("meshview", a, "15 25 20 5 3\n");
+    ProgramResult rb = run_program("meshview", b, "15 25 20 5 3\n");
+    ASSERT_EQ(ra.status, 0) << ra.err;
+    ASSERT_EQ(rb.status, 0) << rb.err;
+    EXPECT_EQ(read_file(plain), read_file(with_vm));
+    EXPECT_EQ(decode_gif(read_file(plain)).images.size(), 3u);
+    EXPECT_TRUE(fs::exists(stack.dir.file("set.pz_m")));
+}
+
+TEST(Meshview, TheVmSetIsCompleteBeforeTheGifIsOpened) {
+    Stack stack;
+    std::vector<std::string> rest = tail(stack.dir.path().string());  // a folder: not a file
+    rest.insert(rest.begin(), stack.dir.file("set"));
+    ProgramResult r = run_program("meshview", stack.args(rest), "0 0\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "GIF file not open.\n");
+    for (Direction d : all_directions) EXPECT_TRUE(fs::exists(stack.dir.file("set." + std::string(suffix(d)) + "_m")));
+}
+
 TEST(Meshview, ColoursFromStandardInputThenTheScript) {
     Stack stack("0 255\n1 200 30 30\n2 30 30 200\n");
     std::string from_file = stack.dir.file("file.gif"), from_input = stack.dir.file("input.gif");

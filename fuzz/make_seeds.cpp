@@ -188,6 +188,27 @@ void colour_table_seeds() {
     put("colour_table", "long-line", long_line + "\n30\n", byte(0));
 }
 
+void view_script_seeds() {
+    const char* scripts[] = {
+        "",
+        "0 0\n",
+        "30 20\n0 10 5 -2 8\n",
+        "1e 5\n0x1p3 2\ninf 0\nnan nan\n-0 +.5\n",
+        "0 0 1e308 0 3\n90 0\n0 90\n0 -90\n180 -45\n",
+        "1\t2\t3\t4\t2\n1 2 3\n1 2 3 4\n1 2 3 4 0\n1 2 3 4 5.5\n",
+        "45 35.264389682754654 0.5 0.25 6\r\n",
+    };
+    int k = 0;
+    for (const char* script : scripts) {
+        put("view_script", "script" + std::to_string(k) + "-grey", script, byte(64 | 17));
+        put("view_script", "script" + std::to_string(k) + "-colour", script, byte(5 + k));
+        ++k;
+    }
+    Bytes long_line(300, ' ');
+    long_line.replace(250, 7, "10 20 3");
+    put("view_script", "long-line", long_line + "\n0 0 1 1 2\n", byte(31));
+}
+
 void gif_seeds() {
     Bytes noise, ramp, zeros(9000, '\0');
     std::uint32_t state = 7;
@@ -245,6 +266,7 @@ int main(int argc, char** argv) {
     strip_seeds(tmp);
     colour_table_seeds();
     gif_seeds();
+    view_script_seeds();
     vm_seeds();
     slice_list_seeds();
     return 0;

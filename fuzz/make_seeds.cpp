@@ -209,6 +209,27 @@ void view_script_seeds() {
     put("view_script", "long-line", long_line + "\n0 0 1 1 2\n", byte(31));
 }
 
+void cut_script_seeds() {
+    const char* scripts[] = {
+        "",
+        "0 0 0\n",
+        "3 30 20\n0 30 20 1 10 5 6\n",
+        "3 1e 5\n0x1p1 30 2\n2 inf 0\n2 nan nan\n-0 +.5 1\n",
+        "0 0 0 2147483647 1e308 0 3\n-2147483648 90 0\n6 0 90\n3 0 -90\n9 180 -45\n",
+        "1\t2\t3\t4\t2\t1\t2\n1 2\n1 2 3 4\n1 2 3 4 5 6 0\n1 2 3 4 5 6 2.5\n",
+        "3 45 35.264389682754654 -1 0.5 0.25 6\r\n",
+    };
+    int k = 0;
+    for (const char* script : scripts) {
+        put("cut_script", "script" + std::to_string(k) + "-a", script, byte((k % 32) << 1));
+        put("cut_script", "script" + std::to_string(k) + "-b-missing", script, byte(128 | (k % 32) << 1 | 1));
+        ++k;
+    }
+    Bytes long_line(300, ' ');
+    long_line.replace(250, 7, "2 20 30");
+    put("cut_script", "long-line", long_line + "\n4 0 0 1 1 2 3\n", byte(31));
+}
+
 void gif_seeds() {
     Bytes noise, ramp, zeros(9000, '\0');
     std::uint32_t state = 7;
@@ -267,6 +288,7 @@ int main(int argc, char** argv) {
     colour_table_seeds();
     gif_seeds();
     view_script_seeds();
+    cut_script_seeds();
     vm_seeds();
     slice_list_seeds();
     return 0;

@@ -8,6 +8,7 @@
 
 #include "base/diagnostics.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/memory_stream.h"
 #include "render/trigon_renderer.h"
 #include "render/view_line.h"
 #include "render/view_script.h"
@@ -18,35 +19,15 @@ using namespace slicemesh;
 
 constexpr long long kMaxFrames = 48;
 
-struct Stream {
-    std::FILE* f;
-    Stream(const std::uint8_t* data, std::size_t size) {
-        // fmemopen refuses an empty buffer; one byte that is never read stands in for it.
-        static std::uint8_t empty = 0;
-        f = fmemopen(size != 0 ? const_cast<std::uint8_t*>(data) : &empty, size != 0 ? size : 1, "r");
-        if (f == nullptr) fuzz::broken("fmemopen failed");
-        if (size == 0) std::fgetc(f);
-    }
-    ~Stream() { std::fclose(f); }
-};
-
-// Frames the script asks for, checking each piece on the way.
-long long frames_asked(const std::uint8_t* data, std::size_t size) {
-    Stream in(data, size);
-    ViewScriptReader reader(in.f);
-    long long frames = 0;
-    while (const char* piece = reader.next_piece()) {
-        const std::size_t length = std::strlen(piece);
-        if (length > ViewScriptReader::kPieceSize) fuzz::broken("piece longer than 255 characters");
-        double a, b, c, d;
-        int n = 0;
-        const int fields = std::sscanf(piece, "%lf %lf %lf %lf %d", &a, &b, &c, &d, &n);
-        const int expected = fields == 2 ? 1 : fields == 5 && n >= 1 ? n : 0;
-        const ViewLine line = parse_view_line(piece);
-        if (line.count != expected) fuzz::broken("frame count differs from sscanf's fields");
-        frames += line.count;
-    }
-    return frames;
+// Frames a piece asks for, checked against sscanf's own verdict.
+long long piece_frames(const char* piece) {
+    double a, b, c, d;
+    int n = 0;
+    const int fields = std::sscanf(piece, "%lf %lf %lf %lf %d", &a, &b, &c, &d, &n);
+    const int expected = fields == 2 ? 1 : fields == 5 && n >= 1 ? n : 0;
+    const ViewLine line = parse_view_line(piece);
+    if (line.count != expected) fuzz::broken("frame count differs from sscanf's fields");
+    return line.count;
 }
 
 std::array<TrigonList, 6> unit_cube() {
@@ -64,7 +45,7 @@ std::array<TrigonList, 6> unit_cube() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput<1> in(data, size);
-    if (frames_asked(in.data, in.size) > kMaxFrames) return 0;
+    if (fuzz::frames_asked(in.data, in.size, piece_frames) > kMaxFrames) return 0;
     static const std::array<TrigonList, 6> lists = unit_cube();
     ViewArguments args;
     args.size = 1 + in.options[0] % 64;
@@ -75,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool grey = (in.options[0] & 64) != 0;
     args.gif = "/dev/null";
     try {
-        Stream script(in.data, in.size);
+        fuzz::MemoryStream script(in.data, in.size);
         render_trigons({1, 1, 1}, args, grey, lists, script.f);
     } catch (const FatalError&) {
     }

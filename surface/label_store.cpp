@@ -10,6 +10,23 @@
 
 namespace slicemesh {
 
+namespace {
+
+// A slice on a grid of width x height labels, row 0 first: the slice's own samples when
+// it has exactly that size, else a copy padded with 0 on the right and on the upper side.
+// Throws std::bad_alloc.
+std::vector<std::uint8_t> fit_slice(SliceImage8 slice, int width, int height) {
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    if (slice.width == width && slice.height == height && slice.samples.size() == w * h) return std::move(slice.samples);
+    std::vector<std::uint8_t> padded(w * h, 0);
+    const std::size_t copy_w = std::min(w, static_cast<std::size_t>(std::max(slice.width, 0)));
+    const std::size_t copy_h = std::min(h, static_cast<std::size_t>(std::max(slice.height, 0)));
+    for (std::size_t y = 0; y < copy_h; ++y) std::copy_n(slice.row(static_cast<int>(y)), copy_w, padded.data() + y * w);
+    return padded;
+}
+
+}  // namespace
+
 LabelStore::LabelStore(StackExtent extent, std::string_view memory_error)
     : extent_(extent),
       width_(static_cast<std::size_t>(extent.width)),
@@ -40,16 +57,6 @@ LabelStore::LabelStore(const LabelStore& labels, const LabelTable& shown, SolidB
         }
         mark_solid(z, shown, box, present);
     }
-}
-
-std::vector<std::uint8_t> fit_slice(SliceImage8 slice, int width, int height) {
-    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
-    if (slice.width == width && slice.height == height && slice.samples.size() == w * h) return std::move(slice.samples);
-    std::vector<std::uint8_t> padded(w * h, 0);
-    const std::size_t copy_w = std::min(w, static_cast<std::size_t>(std::max(slice.width, 0)));
-    const std::size_t copy_h = std::min(h, static_cast<std::size_t>(std::max(slice.height, 0)));
-    for (std::size_t y = 0; y < copy_h; ++y) std::copy_n(slice.row(static_cast<int>(y)), copy_w, padded.data() + y * w);
-    return padded;
 }
 
 void LabelStore::add_slice(SliceImage8 slice, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present) {

@@ -84,9 +84,4 @@ struct LoadedStack {
 LoadedStack load_label_store(const SliceList& list, const LabelTable& shown, std::string_view memory_error,
                              bool find_present = false);
 
-// A slice on a grid of width x height labels, row 0 first: the slice's own samples when
-// it has exactly that size, else a copy padded with 0 on the right and on the upper side
-// (a larger slice's extra columns and rows are dropped). Throws std::bad_alloc.
-std::vector<std::uint8_t> fit_slice(SliceImage8 slice, int width, int height);
-
 }  // namespace slicemesh

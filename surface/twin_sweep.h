@@ -5,9 +5,12 @@
 // an empty one. Every slice with such faces is merged into regions of equal colour key
 // and triangulated by the labelled outline form, and each triangle goes to the caller.
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "outline/outline.h"
 #include "surface/face_sweep.h"
 #include "surface/twin_source.h"
@@ -18,9 +21,17 @@ namespace slicemesh {
 class TwinSweep {
 public:
     // Allocates one work and label grid pair per sweep axis, each sized to that axis'
-    // plane ("work memory allocation error."). stacks must outlive the sweep.
+    // plane, and the sweeps' scratch ("work memory allocation error."), so that no frame
+    // fails half-way. stacks must outlive the sweep.
     explicit TwinSweep(const TwinStacks& stacks)
-        : stacks_(stacks), source_(stacks), grids_(OutlineForm::labelled, stacks.extent) {}
+        : stacks_(stacks), source_(stacks), grids_(OutlineForm::labelled, stacks.extent) {
+        const StackExtent e = stacks.extent;
+        try {
+            scratch_.resize(static_cast<std::size_t>(std::max({e.width, e.height, e.count})) + 8);
+        } catch (const std::bad_alloc&) {
+            fatal(work_memory_message);
+        }
+    }
 
     // Sweeps axis (0 x, 1 y, 2 z) with the split row split. With plus (the axis' face
     // cosine is >= 0) the slices run from the box's maximum down and slice i lies in plane

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -230,6 +232,12 @@ TEST(Twinview, TheCutPlaneIsOutlinedOnlyForSplitRowsInside) {
                 }
             EXPECT_GT(changed, 10);
         }
+        // One negative foreground component switches every outline off.
+        const std::vector<Frame> off =
+            render(build, arguments(a, grey, a, grey, tail({-1, 255, 0})), "0 30 20\n4 30 20\n");
+        ASSERT_EQ(off.size(), 2u);
+        EXPECT_EQ(off[0], off[1]);
+        for (const Rgb& c : off[1]) EXPECT_FALSE(c == (Rgb{0, 255, 0}));
     }
 }
 
@@ -313,6 +321,18 @@ TEST(TwinviewFlat, EachAxisAndLabelHasOneColourAndHeadOnFacesKeepTheirs) {
             EXPECT_TRUE((c[0] > c[1] && c[1] > c[2]) || (c[2] > c[1] && c[1] > c[0])) << c[0] << " " << c[1] << " " << c[2];
         }
     }
+    // One label at t = 30, p = 20: three colours, the label's scaled by (bias + |c| (255 -
+    // bias)) / 255 with c = cos t cos p, sin t cos p and sin p (gamma 1, bias 40).
+    const std::string one_label = f.colours("one.txt", "1 250 120 10\n2 250 120 10\n");
+    const std::vector<Frame> single = render("twinview-flat", arguments(a, one_label, a, one_label, tail()), "4 30 20\n");
+    const double t = 30 * std::numbers::pi / 180, p = 20 * std::numbers::pi / 180;
+    std::set<std::array<int, 3>> expected = {{0, 0, 0}};
+    for (double c : {std::cos(t) * std::cos(p), std::sin(t) * std::cos(p), std::sin(p)}) {
+        const double factor = (40 + std::abs(c) * 215) / 255;
+        auto scale = [&](int v) { return static_cast<int>(factor * v + 0.5); };
+        expected.insert({scale(250), scale(120), scale(10)});
+    }
+    EXPECT_EQ(colours_in(single.at(0)), expected);
     // Head-on along each axis: the label colours themselves.
     const std::set<std::array<int, 3>> exact = {{0, 0, 0}, {250, 120, 10}, {30, 60, 240}};
     const std::vector<Frame> head_on =

@@ -54,16 +54,15 @@ TwinStacks load_both_stacks(const StackArguments& first, const StackArguments& s
     TwinStacks stacks{one.store.extent(), {}, one.box};
     scan_grey_labels(one.present, first_colours, grey_mode);
     stacks.sides[0] = {share(std::move(one.store)), &first_colours};
-    std::array<bool, 256> present{};
+    std::array<bool, 256> present = one.present;
     if (second.directory == first.directory && second.name_file == first.name_file) {
-        // The same volume, read once and seen through stack 2's table.
-        const LabelStore& labels = *stacks.sides[0].store;
-        std::shared_ptr<const LabelStore> store =
-            second_colours.shown == first_colours.shown
-                ? stacks.sides[0].store
-                : share(LabelStore(labels, second_colours.shown, stacks.box, &present));
-        if (store == stacks.sides[0].store) present = one.present;
-        stacks.sides[1] = {store, &second_colours};
+        // The same volume, read once and seen through stack 2's table; with an equal solid
+        // table even its solid bits serve both.
+        const std::shared_ptr<const LabelStore>& labels = stacks.sides[0].store;
+        stacks.sides[1] = {second_colours.shown == first_colours.shown
+                               ? labels
+                               : share(LabelStore(*labels, second_colours.shown, stacks.box, nullptr)),
+                           &second_colours};
     } else {
         const SliceList list2 = read_checked_list(second);
         if (list2.width != list.width || list2.height != list.height || list2.count != list.count)

@@ -1,6 +1,11 @@
 #include "tests/docs/doc_examples.h"
 
+#include <sys/wait.h>
+
 #include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace slicemesh::test {
@@ -31,6 +36,27 @@ std::vector<std::string> split_paths(const std::string& text) {
     while (std::getline(in, item, '|'))
         if (!item.empty()) items.push_back(item);
     return items;
+}
+
+ShellResult run_shell_line(const std::string& line) {
+    // Pipelines such as "head -c 6 file" rely on the default action of SIGPIPE.
+    std::signal(SIGPIPE, SIG_DFL);
+    ShellResult result;
+    std::FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+std::string param_name(const std::string& path) {
+    std::string name = std::filesystem::path(path).stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
 }
 
 std::string squeeze_blanks(std::string_view line) {

@@ -25,6 +25,18 @@ std::vector<DocCommand> parse_doc_examples(std::string_view page);
 // The paths of a list that the build joins with '|'.
 std::vector<std::string> split_paths(const std::string& text);
 
+// What a shell line printed on standard output, and its exit status (-1 when it did not
+// exit normally).
+struct ShellResult {
+    std::string output;
+    int status = -1;
+};
+ShellResult run_shell_line(const std::string& line);
+
+// A test name from a file path: its stem, with every character other than a letter or
+// digit made '_'.
+std::string param_name(const std::string& path);
+
 // A printed line as the comparison sees it: runs of blanks become one space, and blanks
 // at either end go, so that column alignment (od, wc) does not matter.
 std::string squeeze_blanks(std::string_view line);

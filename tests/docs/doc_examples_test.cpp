@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -24,31 +22,12 @@ std::vector<std::string> squeezed_lines(const std::string& text) {
     return lines;
 }
 
-struct ShellResult {
-    std::string output;
-    int status = -1;
-};
-
 // Runs one command with sh in work, the built programs first on the PATH, the C locale,
 // no standard input; standard error joins standard output.
-ShellResult run_shell(const TempDir& root, const std::filesystem::path& work, const std::string& command) {
+ShellResult run_command(const TempDir& root, const std::filesystem::path& work, const std::string& command) {
     TempDir::write_at(root.file("command.sh"), command + "\n");
-    const std::string line = "cd '" + work.string() + "' && PATH='" + SLICEMESH_BIN_DIR + "':\"$PATH\" LC_ALL=C sh '" +
-                             root.file("command.sh") + "' </dev/null 2>&1; echo \"[exit $?]\"";
-    // Pipelines such as "head -c 6 file" rely on the default action of SIGPIPE.
-    std::signal(SIGPIPE, SIG_DFL);
-    ShellResult result;
-    std::FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    pclose(pipe);
-    const std::size_t mark = result.output.rfind("[exit ");
-    if (mark == std::string::npos) return result;
-    result.status = std::stoi(result.output.substr(mark + 6));
-    result.output.erase(mark);
-    return result;
+    return run_shell_line("cd '" + work.string() + "' && PATH='" + SLICEMESH_BIN_DIR + "':\"$PATH\" LC_ALL=C sh '" +
+                          root.file("command.sh") + "' </dev/null 2>&1");
 }
 
 TEST(DocExamples, ParsesCommandsOutputsAndStatus) {
@@ -89,7 +68,7 @@ TEST_P(DocPage, ExamplesPrintWhatThePageSays) {
                                               work / "examples");
     for (const DocCommand& c : commands) {
         SCOPED_TRACE(page.filename().string() + ":" + std::to_string(c.line_number) + ": $ " + c.text);
-        ShellResult r = run_shell(root, work, c.text);
+        ShellResult r = run_command(root, work, c.text);
         EXPECT_EQ(r.status, c.status) << r.output;
         std::vector<std::string> expected;
         for (const std::string& line : c.lines) expected.push_back(squeeze_blanks(line));
@@ -97,14 +76,7 @@ TEST_P(DocPage, ExamplesPrintWhatThePageSays) {
     }
 }
 
-std::string page_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Pages, DocPage, ::testing::ValuesIn(split_paths(SLICEMESH_DOC_PAGES)), page_name);
+INSTANTIATE_TEST_SUITE_P(Pages, DocPage, ::testing::ValuesIn(split_paths(SLICEMESH_DOC_PAGES)), [](const auto& info) { return param_name(info.param); });
 
 }  // namespace
 }  // namespace slicemesh::test

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,18 +12,6 @@
 namespace slicemesh::test {
 namespace {
 
-// Runs a shell line and returns what it printed and its exit status.
-std::pair<std::string, int> shell(const std::string& line) {
-    std::string output;
-    std::FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return {"popen failed", -1};
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    int status = pclose(pipe);
-    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 class ManPage : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ManPage, RendersWithoutWarnings) {
@@ -34,10 +19,10 @@ TEST_P(ManPage, RendersWithoutWarnings) {
     ASSERT_TRUE(std::filesystem::exists(page)) << page;
     // Warnings go to standard error; the rendered page itself is looked at below.
     auto [warnings, status] =
-        shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l '" + page + "' 2>&1 >/dev/null");
+        run_shell_line("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l '" + page + "' 2>&1 >/dev/null");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(warnings, "");
-    auto [text, text_status] = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l '" + page + "' 2>/dev/null");
+    auto [text, text_status] = run_shell_line("LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l '" + page + "' 2>/dev/null");
     EXPECT_EQ(text_status, 0);
     const std::string program = std::filesystem::path(page).stem().string();
     for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES"})
@@ -45,14 +30,7 @@ TEST_P(ManPage, RendersWithoutWarnings) {
     EXPECT_NE(text.find(program + " "), std::string::npos);
 }
 
-std::string page_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Installed, ManPage, ::testing::ValuesIn(split_paths(SLICEMESH_MAN_PAGES)), page_name);
+INSTANTIATE_TEST_SUITE_P(Installed, ManPage, ::testing::ValuesIn(split_paths(SLICEMESH_MAN_PAGES)), [](const auto& info) { return param_name(info.param); });
 
 }  // namespace
 }  // namespace slicemesh::test

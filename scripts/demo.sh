@@ -18,10 +18,10 @@ case "${1:-}" in
 esac
 
 # --- What the build needs. The seven classic programs need a C++ compiler, CMake and
-# make; labelmesh also needs CLI11, lib3mf and libzip (found through pkg-config). Without
-# those four the build simply leaves labelmesh out.
+# make; labelmesh also needs CLI11 and libzip (found through pkg-config). Without them the
+# build simply leaves labelmesh out.
 needed=(g++ cmake make)
-optional=(pkg-config libcli11-dev lib3mf-dev libzip-dev)
+optional=(pkg-config libcli11-dev libzip-dev)
 missing() {
   local p
   for p in "$@"; do

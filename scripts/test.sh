@@ -4,10 +4,12 @@
 # UndefinedBehaviorSanitizer build in build-asan/ that halts on the first report.
 set -u
 cd "$(dirname "$0")/.."
+# The documentation test renders every manual page with man.
+doc_packages=(man-db)
 
 packages=(g++ cmake make pkg-config libgtest-dev libtiff-dev libgif-dev)
 missing=()
-for p in "${packages[@]}"; do
+for p in "${packages[@]}" "${doc_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -9,14 +9,16 @@ LabelVolume::LabelVolume(StackExtent extent)
     slices_.reserve(static_cast<std::size_t>(extent.count));
 }
 
-void LabelVolume::add_slice(const SliceImage16& slice) {
+void LabelVolume::add_slice(SliceImage16 slice) {
     const int z = static_cast<int>(slices_.size());
-    std::vector<std::uint16_t>& out = slices_.emplace_back(width_ * static_cast<std::size_t>(extent_.height), 0);
     const int w = std::min(slice.width, extent_.width), h = std::min(slice.height, extent_.height);
+    const bool full = slice.width == extent_.width && slice.height == extent_.height;
+    std::vector<std::uint16_t>& out =
+        full ? slices_.emplace_back(std::move(slice.samples))
+             : slices_.emplace_back(width_ * static_cast<std::size_t>(extent_.height), 0);
     for (int y = 0; y < h; ++y) {
-        const std::uint16_t* in = slice.row(y);
-        std::uint16_t* dst = out.data() + static_cast<std::size_t>(y) * width_;
-        std::copy(in, in + w, dst);
+        const std::uint16_t* in = full ? out.data() + static_cast<std::size_t>(y) * width_ : slice.row(y);
+        if (!full) std::copy(in, in + w, out.data() + static_cast<std::size_t>(y) * width_);
         // Runs of one label widen its box once, at their two ends.
         for (int x = 0; x < w;) {
             int end = x + 1;

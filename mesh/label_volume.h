@@ -38,7 +38,7 @@ public:
 
     // Appends the next slice (z = the number of slices added so far) and widens the box
     // of every label that occurs in it.
-    void add_slice(const SliceImage16& slice);
+    void add_slice(SliceImage16 slice);
 
     StackExtent extent() const { return extent_; }
     const std::uint16_t* row(int y, int z) const {

@@ -21,10 +21,11 @@ public:
     template <typename Visit>
     void between(int axis, const std::array<int, 3>& point, int from, int to, Visit visit) const {
         const std::uint64_t line = line_key(axis, point);
+        const auto [begin, end] = line_range(line);
         const bool up = from < to;
         const int lo = up ? from : to, hi = up ? to : from;
-        auto first = std::upper_bound(entries_.begin(), entries_.end(), entry(line, lo));
-        auto last = std::lower_bound(first, entries_.end(), entry(line, hi));
+        auto first = std::upper_bound(entries_.begin() + begin, entries_.begin() + end, entry(line, lo));
+        auto last = std::lower_bound(first, entries_.begin() + end, entry(line, hi));
         if (up) {
             for (auto it = first; it != last; ++it) visit(static_cast<int>(*it & coordinate_mask));
         } else {
@@ -40,8 +41,20 @@ private:
                static_cast<std::uint64_t>(p[v]);
     }
     static std::uint64_t entry(std::uint64_t line, int t) { return line << 20 | static_cast<std::uint64_t>(t); }
+    static std::size_t slot_of(std::uint64_t line, std::size_t size) {
+        return static_cast<std::size_t>((line * 0x9E3779B97F4A7C15ull) >> 21) & (size - 1);
+    }
+    // The entries of a line: [begin, end), empty when the line has none.
+    std::pair<std::ptrdiff_t, std::ptrdiff_t> line_range(std::uint64_t line) const;
 
     std::vector<std::uint64_t> entries_;  // sorted, unique: line key << 20 | coordinate along the line
+    // Open addressing from a line key to the index of its first entry; the next line's
+    // first entry ends it.
+    struct LineSlot {
+        std::uint64_t line;
+        std::uint32_t begin, end;
+    };
+    std::vector<LineSlot> lines_;
 };
 
 }  // namespace slicemesh

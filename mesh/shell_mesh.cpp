@@ -70,36 +70,54 @@ private:
         return p;
     }
 
+    // Bit i of the result: block voxel i around lattice point p is solid.
+    int config_at(const std::array<int, 3>& p) const {
+        const int x = p[0], y = p[1], z = p[2];
+        int config = 0;
+        if (x > 0 && y > 0 && z > 0 && x < extent_.width && y < extent_.height && z < extent_.count) {
+            for (int i = 0; i < 4; ++i) {
+                const std::uint16_t* row = volume_.row(y - 1 + (i & 1), z - 1 + (i >> 1)) + x - 1;
+                config |= (solid_[row[0]] ? 1 : 0) << (2 * i);
+                config |= (solid_[row[1]] ? 2 : 0) << (2 * i);
+            }
+            return config;
+        }
+        for (int i = 0; i < 8; ++i)
+            if (solid_at(x - 1 + (i & 1), y - 1 + ((i >> 1) & 1), z - 1 + ((i >> 2) & 1))) config |= 1 << i;
+        return config;
+    }
+
     bool solid_at(int x, int y, int z) const {
         if (x < 0 || y < 0 || z < 0 || x >= extent_.width || y >= extent_.height || z >= extent_.count) return false;
         return solid_[volume_.label(x, y, z)] != 0;
     }
 
     // The vertex of this rectangle's sheet at lattice point (b, c); returns its index in
-    // points_.
+    // points_. All sheets of a point are numbered when the point is first met.
     int point(int b, int c) {
         const std::array<int, 3> p = lattice(b, c);
-        int config = 0;
-        for (int i = 0; i < 8; ++i)
-            if (solid_at(p[0] - 1 + (i & 1), p[1] - 1 + ((i >> 1) & 1), p[2] - 1 + ((i >> 2) & 1))) config |= 1 << i;
+        const std::uint64_t key = static_cast<std::uint64_t>(p[0]) << 42 | static_cast<std::uint64_t>(p[1]) << 21 |
+                                  static_cast<std::uint64_t>(p[2]);
+        const auto found = vertices_.find_or_add(
+            key, [&] { return static_cast<std::uint8_t>(config_at(p)); },
+            [](std::uint8_t config) -> std::uint32_t { return sheet_table().count[config]; });
+        const std::size_t config = found.config;
+        if (found.added) {
+            for (int s = 0; s < table_.count[config]; ++s) {
+                MeshVertex v{{2 * p[0], 2 * p[1], 2 * p[2]}, {}};
+                if (table_.count[config] > 1) {
+                    const int octant = table_.octant[config][static_cast<std::size_t>(s)];
+                    for (std::size_t k = 0; k < 3; ++k) v.lean[k] = static_cast<std::int8_t>((octant >> k) & 1 ? 1 : -1);
+                }
+                mesh_.vertices.push_back(v);
+                pinched_.push_back(table_.pinched[config]);
+            }
+        }
         // The rectangle's cell at the point: the one toward its inside.
         const int ob = b < rect_->b1 ? 1 : 0, oc = c < rect_->c1 ? 1 : 0;
-        const int sheet = table_.sheet[static_cast<std::size_t>(config)][static_cast<std::size_t>(face_slot(a_, ob, oc))];
+        const int sheet = table_.sheet[config][static_cast<std::size_t>(face_slot(a_, ob, oc))];
         assert(sheet >= 0);
-        const std::uint64_t key = (static_cast<std::uint64_t>(p[0]) << 42 | static_cast<std::uint64_t>(p[1]) << 22 |
-                                   static_cast<std::uint64_t>(p[2]) << 2) |
-                                  static_cast<std::uint64_t>(sheet);
-        const auto [index, added] = vertices_.find_or_add(key);
-        if (added) {
-            MeshVertex v{{2 * p[0], 2 * p[1], 2 * p[2]}, {}};
-            if (table_.count[static_cast<std::size_t>(config)] > 1) {
-                const int octant = table_.octant[static_cast<std::size_t>(config)][static_cast<std::size_t>(sheet)];
-                for (std::size_t k = 0; k < 3; ++k) v.lean[k] = static_cast<std::int8_t>((octant >> k) & 1 ? 1 : -1);
-            }
-            mesh_.vertices.push_back(v);
-            pinched_.push_back(table_.pinched[static_cast<std::size_t>(config)]);
-        }
-        points_.push_back(index);
+        points_.push_back(found.index + static_cast<std::uint32_t>(sheet));
         return static_cast<int>(points_.size()) - 1;
     }
 

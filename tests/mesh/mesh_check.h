@@ -25,6 +25,29 @@ struct MeshFacts {
     std::vector<long> euler;     // V - E + F per connected shell, in order of first facet
 };
 
+using EdgeUse = std::map<std::pair<std::uint32_t, std::uint32_t>, int>;
+
+struct EdgeCounts {
+    long open = 0;      // undirected edges used once
+    long crowded = 0;   // undirected edges used more than twice
+    long same_way = 0;  // directed edges used more than once
+    EdgeUse undirected;
+};
+
+// From the uses of each directed edge (vertex a -> vertex b).
+inline EdgeCounts count_edges(const EdgeUse& directed) {
+    EdgeCounts c;
+    for (const auto& [e, n] : directed) {
+        if (n > 1) ++c.same_way;
+        c.undirected[{std::min(e.first, e.second), std::max(e.first, e.second)}] += n;
+    }
+    for (const auto& [e, n] : c.undirected) {
+        if (n == 1) ++c.open;
+        if (n > 2) ++c.crowded;
+    }
+    return c;
+}
+
 // points[i] are the vertex positions, triangles index them; normals are unit axis
 // vectors (or any vector the winding must agree with).
 template <typename Point>
@@ -51,15 +74,11 @@ MeshFacts check_mesh(const std::vector<Point>& points, const std::vector<std::ar
                      static_cast<std::int64_t>(a[2]) * (static_cast<std::int64_t>(b[0]) * c[1] - static_cast<std::int64_t>(b[1]) * c[0]);
         for (int e = 0; e < 3; ++e) ++directed[{tri[static_cast<std::size_t>(e)], tri[static_cast<std::size_t>((e + 1) % 3)]}];
     }
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> undirected;
-    for (const auto& [e, n] : directed) {
-        if (n > 1) ++f.same_way_pairs;
-        undirected[{std::min(e.first, e.second), std::max(e.first, e.second)}] += n;
-    }
-    for (const auto& [e, n] : undirected) {
-        if (n == 1) ++f.open_edges;
-        if (n > 2) ++f.crowded_edges;
-    }
+    const EdgeCounts counts = count_edges(directed);
+    f.open_edges = counts.open;
+    f.crowded_edges = counts.crowded;
+    f.same_way_pairs = counts.same_way;
+    const auto& undirected = counts.undirected;
 
     if (look_for_t_junctions) {
         std::set<std::array<std::int64_t, 3>> positions;

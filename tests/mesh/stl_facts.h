@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "tests/mesh/mesh_check.h"
 #include "tests/support/binary_stl_reader.h"
 
 namespace slicemesh::test {
@@ -41,15 +42,10 @@ inline StlFacts stl_facts(const StlFile& stl) {
                      a[2] * (b[0] * c[1] - b[1] * c[0])) / 6;
         for (std::size_t e = 0; e < 3; ++e) ++directed[{v[e], v[(e + 1) % 3]}];
     }
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> undirected;
-    for (const auto& [e, n] : directed) {
-        if (n > 1) ++f.same_way_pairs;
-        undirected[{std::min(e.first, e.second), std::max(e.first, e.second)}] += n;
-    }
-    for (const auto& [e, n] : undirected) {
-        if (n == 1) ++f.open_edges;
-        if (n > 2) ++f.crowded_edges;
-    }
+    const EdgeCounts counts = count_edges(directed);
+    f.open_edges = counts.open;
+    f.crowded_edges = counts.crowded;
+    f.same_way_pairs = counts.same_way;
     return f;
 }
 

@@ -1,3 +1,5 @@
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "base/byte_words.h"
@@ -11,6 +13,17 @@ namespace {
 void put_float(unsigned char*& at, float v) {
     std::memcpy(at, &v, 4);  // the suite builds on little-endian hosts only
     at += 4;
+}
+
+// The unit normal of the facet as written, so that it agrees with the vertex order even
+// where a vertex has moved off its plane (in the plane it is the exact axis vector).
+std::array<float, 3> facet_normal(const std::array<float, 3>& a, const std::array<float, 3>& b,
+                                  const std::array<float, 3>& c) {
+    const double u[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
+    const double w[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return {static_cast<float>(n[0] / length), static_cast<float>(n[1] / length), static_cast<float>(n[2] / length)};
 }
 
 std::uint16_t colour_word(Rgb c) {
@@ -49,9 +62,7 @@ StlReport write_mesh_stl(const Mesh& mesh, const MeshPlacement& place, const Lab
     for (const MeshTriangle& t : mesh.triangles) {
         unsigned char record[50];
         unsigned char* p = record;
-        float normal[3] = {0, 0, 0};
-        normal[t.dir / 2] = (t.dir & 1) ? 1.0f : -1.0f;
-        for (float c : normal) put_float(p, c);
+        for (float c : facet_normal(at[t.v[0]], at[t.v[1]], at[t.v[2]])) put_float(p, c);
         for (std::uint32_t v : t.v)
             for (float c : at[v]) put_float(p, c);
         const std::uint16_t word = look.has_table() ? colour_word(look.colour(t.label)) : 0;

@@ -5,7 +5,7 @@
 set -u
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config libgtest-dev libtiff-dev libgif-dev)
+packages=(g++ cmake make pkg-config libgtest-dev libtiff-dev libgif-dev libcli11-dev libzip-dev admesh)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -62,10 +62,8 @@ std::optional<LabelmeshOptions> parse_labelmesh_options(int argc, char** argv) {
     auto format_option = app.add_option("--format", format, "stl, ply, obj or 3mf (default: from OUTPUT's extension)")
                              ->check(CLI::IsMember({"stl", "ply", "obj", "3mf"}));
     app.add_option("--spacing", o.spacing, "X Y Z: the physical size of a voxel (default 1 1 1)")
-        ->expected(3)
         ->check(positive);
-    app.add_option("--origin", o.origin, "X Y Z: the physical position of the stack's first corner (default 0 0 0)")
-        ->expected(3);
+    app.add_option("--origin", o.origin, "X Y Z: the physical position of the stack's first corner (default 0 0 0)");
     app.add_flag("--quiet", o.quiet, "no progress report");
 
     std::vector<std::string> tail;

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "mesh/mesh_look.h"
@@ -257,10 +256,11 @@ TEST(Labelmesh, ThreeMfHoldsOneNamedColouredObjectPerLabelAndTheSameBytesEveryRu
     ASSERT_FALSE(model.empty());
     EXPECT_NE(zip_entry(first, "[Content_Types].xml").find("3dmanufacturing-3dmodel+xml"), std::string::npos);
     EXPECT_NE(zip_entry(first, "_rels/.rels").find("/3D/3dmodel.model"), std::string::npos);
-    const std::regex object("<object id=\"(\\d+)\" type=\"model\" name=\"([^\"]*)\" pid=\"1\" pindex=\"(\\d)\">");
     std::vector<std::string> object_names;
-    for (auto it = std::sregex_iterator(model.begin(), model.end(), object); it != std::sregex_iterator(); ++it)
-        object_names.push_back((*it)[2]);
+    for (std::size_t at = model.find("<object "); at != std::string::npos; at = model.find("<object ", at + 1)) {
+        const std::size_t name = model.find(" name=\"", at) + 7;
+        object_names.push_back(model.substr(name, model.find('"', name) - name));
+    }
     EXPECT_EQ(object_names, (std::vector<std::string>{"label 1", "label 2", "bone &amp; &lt;marrow&gt;"}));
     const Rgb c = palette_colour(300);
     char hex[8];
@@ -339,6 +339,29 @@ TEST(Labelmesh, BadCommandLinesAndInputsEndWithOneLine) {
     EXPECT_EQ(run_program("labelmesh", {"--version"}).out, "labelmesh 1.0\n");
 }
 
+TEST(Labelmesh, StlWarnsWhereFloat32CannotHoldTheSeparatingMove) {
+    TempDir tmp;
+    // Two voxels touching along an edge beyond x = 32768, where float32 steps are wider
+    // than twice the move.
+    const int w = 40002;
+    std::vector<std::vector<std::uint16_t>> slices(1, std::vector<std::uint16_t>(static_cast<std::size_t>(w) * 2));
+    slices[0][40000] = 1;
+    slices[0][static_cast<std::size_t>(w) + 40001] = 1;
+    const std::string dir = tmp.file("wide");
+    std::filesystem::create_directories(dir);
+    test::TiffOptions o;
+    o.bits_per_sample = 16;
+    const std::string names = test::write_stack(dir, w, 2, slices, o);
+    const auto stl = run_program("labelmesh", {dir, names, "-o", tmp.file("wide.stl")});
+    EXPECT_EQ(stl.status, 0);
+    EXPECT_EQ(stl.err,
+              "labelmesh: warning: at 4 points where voxels touch only along an edge or at a corner, float32 cannot "
+              "hold the separating move: the STL is not 2-manifold there; use --format ply, obj or 3mf.\n");
+    const auto ply = run_program("labelmesh", {dir, names, "-o", tmp.file("wide.ply")});
+    EXPECT_EQ(ply.status, 0);
+    EXPECT_EQ(ply.err, "");
+}
+
 // The three real segmentations: closed and outward STL with the volume of all labels,
 // and an exact, closed PLY.
 TEST(Labelmesh, RealStacksGiveClosedOutwardMeshesOfTheirVolume) {
@@ -347,10 +370,13 @@ TEST(Labelmesh, RealStacksGiveClosedOutwardMeshesOfTheirVolume) {
         const std::string stack = std::string(SLICEMESH_SHARED_DIR) + "/corpus/stacks/" + name;
         if (!std::filesystem::exists(stack)) GTEST_SKIP() << "no corpus at " << stack;
         const std::string meta = read_file(stack + "/meta.json");
-        std::smatch shape, background;
-        ASSERT_TRUE(std::regex_search(meta, shape, std::regex("\"shape\": \\[(\\d+), (\\d+), (\\d+)\\]")));
-        ASSERT_TRUE(std::regex_search(meta, background, std::regex("\"background_voxels\": (\\d+)")));
-        const double voxels = std::stod(shape[1]) * std::stod(shape[2]) * std::stod(shape[3]) - std::stod(background[1]);
+        const std::size_t shape = meta.find("\"shape\": ["), background = meta.find("\"background_voxels\": ");
+        ASSERT_NE(shape, std::string::npos);
+        ASSERT_NE(background, std::string::npos);
+        double n = 0, h = 0, w = 0, empty = 0;
+        ASSERT_EQ(std::sscanf(meta.c_str() + shape, "\"shape\": [%lf, %lf, %lf]", &n, &h, &w), 3);
+        ASSERT_EQ(std::sscanf(meta.c_str() + background, "\"background_voxels\": %lf", &empty), 1);
+        const double voxels = n * h * w - empty;
         TempDir tmp;
         const std::string stl = tmp.file("mesh.stl");
         const auto r = run_program("labelmesh", {stack + "/slices", stack + "/names.txt", "-o", stl});

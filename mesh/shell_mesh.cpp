@@ -142,12 +142,19 @@ private:
 
 }  // namespace
 
-Mesh build_shell_mesh(const LabelVolume& volume, const std::vector<std::uint8_t>& solid, const VoxelBox& box) {
+Mesh build_shell_mesh(const LabelVolume& volume, const std::vector<std::uint8_t>& solid, const VoxelBox& box,
+                      const MeshProgress& progress) {
     Mesh mesh;
+    if (progress) progress("finding faces", 0, 1);
     const std::vector<FaceRect> rects = collect_face_rects(volume, solid, box);
+    if (progress) progress("finding corners", 0, 1);
     const LinePoints lines(rects);
     ShellBuilder builder(volume, solid, mesh);
-    for (const FaceRect& r : rects) builder.add_rect(r, lines);
+    const auto total = static_cast<long>(rects.size());
+    for (long i = 0; i < total; ++i) {
+        if (progress && i % 16384 == 0) progress("triangulating faces", i, total);
+        builder.add_rect(rects[static_cast<std::size_t>(i)], lines);
+    }
     split_doubled_edges(mesh, std::move(builder.pinched()));
     return mesh;
 }

@@ -92,8 +92,7 @@ public:
         }
         VoxelBox box;
         for (std::uint16_t l : labels_) box.unite(volume_.box_of(l));
-        progress_.show("meshing", 0, 1);
-        write(build_shell_mesh(volume_, solid_, box), path);
+        write(build_shell_mesh(volume_, solid_, box, stage_progress()), path);
     }
 
     void write_per_label(const std::string& folder) {
@@ -126,7 +125,11 @@ private:
     Mesh label_shell(std::uint16_t l) {
         std::fill(own_.begin(), own_.end(), 0);
         own_[l] = 1;
-        return build_shell_mesh(volume_, own_, volume_.box_of(l));
+        return build_shell_mesh(volume_, own_, volume_.box_of(l), stage_progress());
+    }
+
+    MeshProgress stage_progress() {
+        return [this](const char* stage, long done, long total) { progress_.show(stage, done, total); };
     }
 
     void write(const Mesh& mesh, const std::string& path) {

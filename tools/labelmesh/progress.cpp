@@ -14,7 +14,8 @@ void Progress::show(const char* stage, long done, long total) {
     if (now - start_ < std::chrono::seconds(1) || (written_ && now - last_ < std::chrono::milliseconds(200))) return;
     last_ = now;
     written_ = true;
-    std::fprintf(stderr, "\rlabelmesh: %s %ld/%ld   ", stage, done, total);
+    // Pad over the longest earlier line.
+    std::fprintf(stderr, "\rlabelmesh: %-20s %ld/%ld          ", stage, done, total);
     std::fflush(stderr);
 }
 

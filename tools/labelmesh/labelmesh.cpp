@@ -69,7 +69,7 @@ class MeshRun {
 public:
     MeshRun(const LabelmeshOptions& o, const LabelVolume& volume, const std::vector<std::uint8_t>& solid,
             const LabelLook& look, MeshFormat format, Progress& progress)
-        : o_(o), volume_(volume), solid_(solid), look_(look), format_(format), progress_(progress) {
+        : volume_(volume), solid_(solid), look_(look), format_(format), progress_(progress) {
         place_.spacing = o.spacing;
         place_.origin = o.origin;
         for (int l = 0; l < 65536; ++l)
@@ -141,7 +141,6 @@ private:
         }
     }
 
-    const LabelmeshOptions& o_;
     const LabelVolume& volume_;
     const std::vector<std::uint8_t>& solid_;
     const LabelLook& look_;

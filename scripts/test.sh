@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # The documentation test renders every manual page with man.
 doc_packages=(man-db)
 
-packages=(g++ cmake make pkg-config libgtest-dev libtiff-dev libgif-dev)
+packages=(g++ cmake make pkg-config libgtest-dev libtiff-dev libgif-dev libcli11-dev libzip-dev admesh)
 missing=()
 for p in "${packages[@]}" "${doc_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

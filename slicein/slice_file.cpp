@@ -16,8 +16,8 @@ constexpr std::size_t window_size = std::size_t{1} << 16;
 }  // namespace
 
 SliceFile::SliceFile(const std::string& path, Extent extent) : path_(path) {
-    stream_ = std::fopen(path.c_str(), "rb");
-    if (stream_ == nullptr) fail(slice_message::file_not_found);
+    stream_.reset(std::fopen(path.c_str(), "rb"));
+    if (!stream_) fail(slice_message::file_not_found);
     if (extent == Extent::whole) {
         load_whole();
     } else {
@@ -27,10 +27,6 @@ SliceFile::SliceFile(const std::string& path, Extent extent) : path_(path) {
 
 SliceFile::SliceFile(const std::string& path, std::span<const std::uint8_t> bytes)
     : path_(path), data_(bytes.begin(), bytes.end()), reaches_end_(true) {}
-
-SliceFile::~SliceFile() {
-    if (stream_ != nullptr) std::fclose(stream_);
-}
 
 void SliceFile::fail(std::string_view message) const { fatal_in_slice(path_, message); }
 
@@ -52,7 +48,7 @@ void SliceFile::load_window(std::uint64_t pos, std::uint64_t count) {
     data_.clear();
     data_pos_ = pos;
     reaches_end_ = true;
-    if (pos > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(stream_, static_cast<long>(pos), SEEK_SET) != 0)
+    if (pos > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(stream_.get(), static_cast<long>(pos), SEEK_SET) != 0)
         return;
     std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(count, window_size));
     try {
@@ -60,7 +56,7 @@ void SliceFile::load_window(std::uint64_t pos, std::uint64_t count) {
     } catch (const std::bad_alloc&) {
         fail(slice_message::unexpected_eof);
     }
-    std::size_t got = std::fread(data_.data(), 1, want, stream_);
+    std::size_t got = std::fread(data_.data(), 1, want, stream_.get());
     data_.resize(got);
     reaches_end_ = got < want;
 }
@@ -75,7 +71,7 @@ void SliceFile::load_whole() {
     try {
         for (;;) {
             data_.resize(capacity);
-            used += std::fread(data_.data() + used, 1, capacity - used, stream_);
+            used += std::fread(data_.data() + used, 1, capacity - used, stream_.get());
             if (used < capacity) break;
             capacity *= 2;
         }

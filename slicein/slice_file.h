@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_handle.h"
+
 namespace slicemesh {
 
 class SliceFile {
@@ -23,7 +25,6 @@ public:
     SliceFile(const std::string& path, std::span<const std::uint8_t> bytes);
     SliceFile(const SliceFile&) = delete;
     SliceFile& operator=(const SliceFile&) = delete;
-    ~SliceFile();
 
     // The count bytes at pos, valid until the next call.
     const std::uint8_t* bytes(std::uint64_t pos, std::uint64_t count);
@@ -39,7 +40,7 @@ private:
     void load_window(std::uint64_t pos, std::uint64_t count);
 
     const std::string& path_;
-    std::FILE* stream_ = nullptr;
+    FileHandle stream_;
     std::vector<std::uint8_t> data_;  // the file's bytes [data_pos_, data_pos_ + data_.size())
     std::uint64_t data_pos_ = 0;
     bool reaches_end_ = false;        // data_ runs up to the end of the file

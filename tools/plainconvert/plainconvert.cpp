@@ -1,21 +1,15 @@
 #include "tools/plainconvert/plainconvert.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "base/diagnostics.h"
+#include "base/file_handle.h"
 #include "stl/ascii_stl.h"
 #include "vm/face_files.h"
 #include "vm/s_record.h"
 
 namespace slicemesh {
-
-namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-}  // namespace
 
 int run_plainconvert(int argc, char** argv) {
     if (argc != 2) fatal("usage : plainconvert VM");
@@ -23,7 +17,7 @@ int run_plainconvert(int argc, char** argv) {
     stl.begin();
     for (Direction d : all_directions) {
         std::string name = face_file_name(argv[1], d, 's');
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+        FileHandle file(std::fopen(name.c_str(), "rb"));
         if (!file) fatal(name + " : VM file not found.");
         // Streams one record at a time; a trailing partial record is ignored.
         unsigned char record[s_record_size];

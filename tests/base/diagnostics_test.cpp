@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "tests/support/fatal_text.h"
 
 namespace slicemesh {
@@ -33,6 +36,33 @@ TEST(Diagnostics, RunMainPrintsAndReturnsOne) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_main(body_fails, 0, nullptr), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "usage : x\n");
+}
+
+// A name with a line feed or an escape sequence must not forge a second message or
+// reach the terminal; UTF-8 and other bytes stay as they are.
+TEST(Diagnostics, ControlBytesOfNamesArePrintedAsHex) {
+    EXPECT_EQ(fatal_text([] { fatal_named("a\nb.txt", "name file not open"); }),
+              "a\\x0Ab.txt : name file not open.\n");
+    EXPECT_EQ(fatal_text([] { fatal_in_slice("d/\x1B[2Jx\x7F.tif", "file not found."); }),
+              "d/\\x1B[2Jx\\x7F.tif : file not found.\n");
+    EXPECT_EQ(fatal_text([] { static constexpr char name[] = "a\0b\x1F : VM file not found.";
+        fatal(std::string(name, sizeof name - 1)); }),
+              "a\\x00b\\x1F : VM file not found.\n");
+    EXPECT_EQ(fatal_text([] { fatal_named("caf\xC3\xA9 \\ ~", "file not found"); }),
+              "caf\xC3\xA9 \\ ~ : file not found.\n");
+    testing::internal::CaptureStderr();
+    warn_in_slice("s\r.tif", "no end code");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "s\\x0D.tif : no end code (warning).\n");
+}
+
+int body_out_of_memory(int, char**) { throw std::bad_alloc(); }
+
+// Memory that no module reported under its own name still ends with a message and 1,
+// never with an abort.
+TEST(Diagnostics, RunMainReportsStrayMemoryFailures) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_main(body_out_of_memory, 0, nullptr), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "memory allocation error.\n");
 }
 
 }  // namespace

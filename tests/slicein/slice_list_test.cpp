@@ -60,7 +60,8 @@ std::vector<ListCase> list_cases() {
         {"name file: a slice that is not there", {}, "x.tif\n", "@", {}, "%/x.tif : file not found.\n"},
         {"inline list", {{"a.tif"}, {"b.tif"}}, std::nullopt, "-a.tif  b.tif", {"a.tif", "b.tif"}},
         {"inline list of one", {{"b.tif"}}, std::nullopt, "-b.tif", {"b.tif"}},
-        {"inline list without a word", {}, std::nullopt, "- \t ", {}, " \t  : no image file name.\n"},
+        // The tab of the name is printed as \x09: control bytes never reach the terminal raw.
+        {"inline list without a word", {}, std::nullopt, "- \t ", {}, " \\x09  : no image file name.\n"},
         {"listing by name", {{"s2.tif"}, {"s10.tif"}}, std::nullopt, "-", {"s10.tif", "s2.tif"}},
         {"listing by name descending", {{"s2.tif"}, {"s10.tif"}, {"a"}}, std::nullopt, "--r",
          {"s2.tif", "s10.tif", "a"}},

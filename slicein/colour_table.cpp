@@ -92,7 +92,7 @@ ColourTable read_colour_table(std::string_view color_file, std::FILE* standard_i
     std::FILE* source = standard_input;
     FileHandle owned;
     if (!from_input) {
-        owned.reset(std::fopen(std::string(color_file).c_str(), "r"));
+        owned = open_input(std::string(color_file), "r");
         if (!owned) fatal_named(color_file, "file not found");
         source = owned.get();
     }

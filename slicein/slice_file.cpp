@@ -16,7 +16,7 @@ constexpr std::size_t window_size = std::size_t{1} << 16;
 }  // namespace
 
 SliceFile::SliceFile(const std::string& path, Extent extent) : path_(path) {
-    stream_.reset(std::fopen(path.c_str(), "rb"));
+    stream_ = open_input(path, "rb");
     if (!stream_) fail(slice_message::file_not_found);
     if (extent == Extent::whole) {
         load_whole();
@@ -54,7 +54,7 @@ void SliceFile::load_window(std::uint64_t pos, std::uint64_t count) {
     try {
         data_.resize(want);
     } catch (const std::bad_alloc&) {
-        fail(slice_message::unexpected_eof);
+        fail(slice_message::no_cell_memory);
     }
     std::size_t got = std::fread(data_.data(), 1, want, stream_.get());
     data_.resize(got);

@@ -97,7 +97,7 @@ std::size_t read_name_lines(std::FILE* file, std::string_view name_file, OnName 
 
 void list_name_file(SliceListBuilder& builder, std::string_view name_file) {
     std::string name_path(name_file);
-    FileHandle handle(std::fopen(name_path.c_str(), "r"));
+    FileHandle handle = open_input(name_path, "r");
     if (!handle) fatal_named(name_file, "name file not open");
     std::FILE* file = handle.get();
 

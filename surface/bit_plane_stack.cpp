@@ -11,7 +11,11 @@ namespace slicemesh {
 BitPlaneStack::BitPlaneStack(StackExtent extent, std::span<const std::uint8_t> selection)
     : extent_(extent), selection_(selection), width_(static_cast<std::size_t>(extent.width)) {
     try {
-        groups_.resize(static_cast<std::size_t>((extent.count + 7) / 8));
+        const std::size_t groups = static_cast<std::size_t>((extent.count + 7) / 8);
+        groups_.resize(groups);
+        // The sweep scratch too: a memory failure must come before any output.
+        slab_.resize(8 * groups * static_cast<std::size_t>(extent.height));
+        z_flags_.resize(8 * groups);
     } catch (const std::bad_alloc&) {
         fatal(memory_message);
     }

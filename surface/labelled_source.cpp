@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "base/byte_words.h"
+#include "base/diagnostics.h"
 
 namespace slicemesh {
 
@@ -45,6 +48,16 @@ LabelledSource::LabelledSource(const LabelStore& store, const SolidBox& box, con
     const StackExtent e = store.extent();
     y_words_ = (static_cast<std::size_t>(e.height) + 63) / 64;
     z_words_ = (static_cast<std::size_t>(e.count) + 63) / 64;
+    // The transposed blocks are refilled per sweep; their memory is taken now, before any
+    // output exists.
+    try {
+        x_block_.reserve(64 * static_cast<std::size_t>(e.count) * y_words_);
+        y_plane_.reserve(static_cast<std::size_t>(e.width) * z_words_);
+    } catch (const std::bad_alloc&) {
+        fatal(memory_error);
+    } catch (const std::length_error&) {
+        fatal(memory_error);
+    }
 }
 
 void LabelledSource::load_x_block(int block) {

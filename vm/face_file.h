@@ -23,7 +23,8 @@ using FaceStream = FileHandle;
 // file system refuses ends with "name : VM file not open.".
 FaceStream open_face_file(std::string_view base, Direction d);
 
-// Fills list.records with the list.count records at the start of the stream, then closes it.
+// Fills list.records with the list.count records at the start of the stream, then closes it;
+// a failed close ends with "trigon data write error.".
 void read_face_file(FaceStream stream, TrigonList& list);
 
 }  // namespace slicemesh

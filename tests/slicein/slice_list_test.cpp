@@ -89,8 +89,9 @@ std::vector<ListCase> list_cases() {
         {"--r with more characters is unknown", {{"a.tif"}}, std::nullopt, "--r2", {}, "-r2 : unknown sorting option.\n"},
         {"probe errors come before the option", {{"a.tif"}, {"notes.txt", 2, 2, "hello"}}, std::nullopt, "--x", {},
          "%/notes.txt : bad magic number.\n"},
+        // A directory is not a slice: it reads as a missing file, not as an empty one.
         {"every entry counts, subdirectories too", {{"a.tif"}, {"sub/", 0, 0}}, std::nullopt, "-", {},
-         "%/sub : unexpected end of file.\n"},
+         "%/sub : file not found.\n"},
         {"empty directory", {}, std::nullopt, "-", {}, "% : no image file name.\n"},
         {"largest width and height apart", {{"a.tif", 10, 20}, {"b.tif", 20, 10}}, std::nullopt, "-",
          {"a.tif", "b.tif"}, "", 20, 20},

@@ -17,7 +17,7 @@ int run_plainconvert(int argc, char** argv) {
     stl.begin();
     for (Direction d : all_directions) {
         std::string name = face_file_name(argv[1], d, 's');
-        FileHandle file(std::fopen(name.c_str(), "rb"));
+        FileHandle file = open_input(name, "rb");
         if (!file) fatal(name + " : VM file not found.");
         // Streams one record at a time; a trailing partial record is ignored.
         unsigned char record[s_record_size];

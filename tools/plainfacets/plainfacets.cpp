@@ -32,9 +32,11 @@ int run_plainfacets(int argc, char** argv) {
     }
     if (box.empty()) fatal("no solid object.");
 
+    // The work grids and the output buffer exist before "solid" is written.
+    SweepGrids grids(OutlineForm::plain, extent);
     AsciiStlWriter stl(stdout);
     stl.begin();
-    write_plain_surface(stack, extent, box, stl);
+    write_plain_surface(grids, stack, extent, box, stl);
     stl.end();
     return 0;
 }

@@ -1,0 +1,29 @@
+#include "tests/tools/memory_failure/failing_allocator.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+long fail_at = -1;
+long seen = 0;
+}  // namespace
+
+namespace slicemesh::test {
+void fail_allocation(long index) {
+    fail_at = index;
+    seen = 0;
+}
+long allocations_seen() { return seen; }
+}  // namespace slicemesh::test
+
+// The array and nothrow forms of the standard library forward to these two.
+void* operator new(std::size_t size) {
+    if (seen++ == fail_at) throw std::bad_alloc();
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

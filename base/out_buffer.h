@@ -100,7 +100,7 @@ public:
 
 private:
     void direct(const void* bytes, std::size_t count) {
-        if (ok_ && std::fwrite(bytes, 1, count, stream_) != count) ok_ = false;
+        if (ok_ && (stream_ == nullptr || std::fwrite(bytes, 1, count, stream_) != count)) ok_ = false;
     }
 
     std::FILE* stream_;               // not owned; null only before anything is written

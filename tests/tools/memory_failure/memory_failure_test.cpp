@@ -67,7 +67,9 @@ bool is_memory_message(const std::string& err) {
     for (const char* m : {"memory allocation error.\n", "work memory allocation error.\n",
                           "list memory allocation error.\n", "array memory allocation error.\n",
                           "trigon memory allocation error.\n", " : no allocatable memory for cell.\n",
-                          " : no memory for paths.\n", " : no memory for path.\n"})
+                          " : no memory for paths.\n", " : no memory for path.\n",
+                          " : no allocatable memory for strip offset.\n",
+                          " : no allocatable memory for strip bytes count.\n"})
         if (err.ends_with(m) && err.find('\n') == err.size() - 1) return true;
     return false;
 }
@@ -159,6 +161,30 @@ TEST(MemoryFailure, EveryAllocationOfTheConvertersFailsCleanly) {
     fail_each_allocation(dir, {"tintconvert", run_tintconvert, {set, dir.file("o.stl")}, dir.file("o.stl"), false});
     // The ASCII document goes out as far as it got, as on any other failure.
     fail_each_allocation(dir, {"plainconvert", run_plainconvert, {set}, "", true});
+}
+
+// A slice costs the memory of its image, not of its file: a valid 1 x 1 slice followed by
+// 1 GiB of other data (a sparse file) decodes within a small memory limit.
+TEST(MemoryFailure, SliceMemoryFollowsTheImageNotTheFile) {
+    TempDir dir;
+    test::write_tiff(dir.file("s.tif"), 1, 1, {1});
+    const auto size = std::filesystem::file_size(dir.file("s.tif"));
+    std::filesystem::resize_file(dir.file("s.tif"), size + (std::uintmax_t{1} << 30));
+    const std::string names = dir.write("names.txt", "s.tif\n");
+    const std::string colours = dir.write("colours.txt", "1 255 255 255\n");
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limited = "exec \"$0\" \"$@\"";  // no address space limit under the sanitizer
+#else
+    const std::string limited = "ulimit -v 150000 && exec \"$0\" \"$@\"";
+#endif
+    auto r = test::run_program("/bin/sh", {"-c", limited, test::program_path("tintfacets"), dir.path().string(),
+                                           names, colours, dir.file("o.stl")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("o.stl")).size(), 84u + 12u * 50u);
+    r = test::run_program("/bin/sh",
+                          {"-c", limited, test::program_path("plainfacets"), dir.path().string(), names, "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("solid\n")) << r.out;
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

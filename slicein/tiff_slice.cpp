@@ -182,6 +182,16 @@ SliceSize probe(SliceFile& file, SampleForm form) {
     return SliceSize{header.width, header.height};
 }
 
+// Memory that runs out anywhere in a full read (codec buffers included) is the slice's.
+template <typename Sample>
+SliceImage<Sample> read_slice_or_fail(SliceFile& file) {
+    try {
+        return read_slice<Sample>(file);
+    } catch (const std::bad_alloc&) {
+        file.fail(slice_message::no_cell_memory);
+    }
+}
+
 }  // namespace
 
 SliceSize probe_tiff_slice(const std::string& path, SampleForm form) {
@@ -192,7 +202,7 @@ SliceSize probe_tiff_slice(const std::string& path, SampleForm form) {
 template <typename Sample>
 SliceImage<Sample> read_tiff_slice(const std::string& path) {
     SliceFile file(path);
-    return read_slice<Sample>(file);
+    return read_slice_or_fail<Sample>(file);
 }
 template SliceImage<std::uint8_t> read_tiff_slice<std::uint8_t>(const std::string& path);
 template SliceImage<std::uint16_t> read_tiff_slice<std::uint16_t>(const std::string& path);
@@ -208,7 +218,7 @@ SliceSize probe_tiff_bytes(std::span<const std::uint8_t> bytes, const std::strin
 template <typename Sample>
 SliceImage<Sample> read_tiff_bytes(std::span<const std::uint8_t> bytes, const std::string& path) {
     SliceFile file(path, bytes);
-    return read_slice<Sample>(file);
+    return read_slice_or_fail<Sample>(file);
 }
 template SliceImage<std::uint8_t> read_tiff_bytes<std::uint8_t>(std::span<const std::uint8_t>, const std::string&);
 template SliceImage<std::uint16_t> read_tiff_bytes<std::uint16_t>(std::span<const std::uint8_t>, const std::string&);

@@ -12,6 +12,14 @@
 
 namespace slicemesh {
 
+// The 16-byte SIMD paths are for x86-64; every other host, and the portable test build
+// (SLICEMESH_PORTABLE_WORDS), takes the word paths built on load8 and store8.
+#if defined(__SSE2__) && !defined(SLICEMESH_PORTABLE_WORDS)
+#define SLICEMESH_SSE2 1
+#else
+#define SLICEMESH_SSE2 0
+#endif
+
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "the byte words assume a host of one byte order");
 

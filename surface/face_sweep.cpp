@@ -2,11 +2,11 @@
 
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
-#endif
 
 #include "base/byte_words.h"
+#if SLICEMESH_SSE2
+#include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
+#endif
 
 namespace slicemesh::sweep_detail {
 
@@ -18,7 +18,7 @@ FaceSpan update_cells(std::uint8_t* cells, const std::uint8_t* solid, int count)
     constexpr std::uint64_t ones = repeat8(1);
     FaceSpan span{count, -1};
     int i = 0;
-#if defined(__SSE2__)
+#if SLICEMESH_SSE2
     // Sixteen cells at a time; (x & 1) << 1 is (x & 1) + (x & 1), as SSE2 has no byte shift.
     const __m128i one = _mm_set1_epi8(1);
     const __m128i zero = _mm_setzero_si128();

@@ -44,6 +44,10 @@ constexpr std::uint64_t zero_bytes(std::uint64_t w) {
     return ~(((w & low7) + low7) | w) & ~low7;
 }
 
+// The inverse of a spread: bytes of 0 or 1 gathered into one byte, byte i to bit i (one
+// multiplication moves every flag to its place in the top byte).
+constexpr std::uint64_t gather_flags(std::uint64_t flags) { return flags * 0x0102040810204080ULL >> 56; }
+
 // The eight bits of b spread to eight bytes of 0 or 1, bit 0 into the low byte.
 constexpr std::uint64_t spread_bits(unsigned b) {
     std::uint64_t w = 0;

@@ -15,7 +15,7 @@ namespace {
 // Bit i set when p[i] is 0, for i = 0..7: the low bit of each byte of the zero-byte
 // mask, gathered into one byte.
 std::uint64_t inside_mask8(const std::uint8_t* p) {
-    return (zero_bytes(load8(p)) >> 7) * 0x0102040810204080ULL >> 56;
+    return gather_flags(zero_bytes(load8(p)) >> 7);
 }
 
 // Bit i set when p[i] is 0, for i = 0..63.

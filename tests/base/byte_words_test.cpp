@@ -41,5 +41,9 @@ TEST(ByteWords, SpreadPutsBitIIntoByteI) {
     }
 }
 
+TEST(ByteWords, GatherIsTheInverseOfSpread) {
+    for (unsigned b = 0; b < 256; ++b) EXPECT_EQ(gather_flags(spread_table.words[b]), b);
+}
+
 }  // namespace
 }  // namespace slicemesh

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 
 #include "tests/support/fatal_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace slicemesh {
 namespace {
@@ -63,6 +70,32 @@ TEST(Diagnostics, RunMainReportsStrayMemoryFailures) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_main(body_out_of_memory, 0, nullptr), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "memory allocation error.\n");
+}
+
+int body_prints(int, char**) {
+    std::fputs("solid\n", stdout);
+    return 0;
+}
+
+// Standard output is never closed, but output it refused fails the run: a child process
+// whose standard output is a full device.
+TEST(Diagnostics, RunMainFailsWhenStandardOutputRefusedTheOutput) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    test::TempDir dir;
+    const std::string err_path = dir.file("err");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open("/dev/full", O_WRONLY), 1);
+        dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        _exit(run_main(body_prints, 0, nullptr));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(test::read_file(err_path), "output write error.\n");
 }
 
 }  // namespace

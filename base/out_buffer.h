@@ -15,6 +15,8 @@ namespace slicemesh {
 
 class OutBuffer {
 public:
+    // The buffer is allocated here, so that a memory failure comes before the output
+    // file exists: stream may be null until attach().
     explicit OutBuffer(std::FILE* stream, std::size_t capacity = std::size_t{1} << 20)
         : stream_(stream), data_(capacity) {}
     OutBuffer(const OutBuffer&) = delete;
@@ -89,18 +91,19 @@ public:
             direct(data_.data(), used_);
             used_ = 0;
         }
-        if (ok_ && std::fflush(stream_) != 0) ok_ = false;
+        if (ok_ && stream_ != nullptr && std::fflush(stream_) != 0) ok_ = false;
         return ok_;
     }
     bool ok() const { return ok_; }
+    void attach(std::FILE* stream) { stream_ = stream; }
     std::FILE* stream() const { return stream_; }
 
 private:
     void direct(const void* bytes, std::size_t count) {
-        if (ok_ && std::fwrite(bytes, 1, count, stream_) != count) ok_ = false;
+        if (ok_ && (stream_ == nullptr || std::fwrite(bytes, 1, count, stream_) != count)) ok_ = false;
     }
 
-    std::FILE* stream_;               // not owned
+    std::FILE* stream_;               // not owned; null only before anything is written
     std::vector<unsigned char> data_; // data_[0, used_) is waiting for the stream
     std::size_t used_ = 0;
     bool ok_ = true;                  // false after the first failed write

@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_input.h"
 #include "slicein/colour_table.h"
 #include "base/diagnostics.h"
+#include "base/file_handle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace slicemesh;
@@ -20,12 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // fmemopen refuses an empty buffer; one byte that is never read stands in for it.
         static std::uint8_t empty = 0;
         void* bytes = in.size != 0 ? const_cast<std::uint8_t*>(in.data) : &empty;
-        std::FILE* stream = fmemopen(bytes, in.size != 0 ? in.size : 1, "r");
-        if (stream == nullptr) fuzz::broken("fmemopen failed");
-        struct Closer {
-            std::FILE* f;
-            ~Closer() { std::fclose(f); }
-        } closer{stream};
+        FileHandle handle(fmemopen(bytes, in.size != 0 ? in.size : 1, "r"));
+        if (!handle) fuzz::broken("fmemopen failed");
+        std::FILE* stream = handle.get();
         if (in.size == 0) std::fgetc(stream);
         read_colour_table("-", stream);
     } catch (const FatalError&) {

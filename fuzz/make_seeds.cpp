@@ -261,6 +261,22 @@ void vm_seeds() {
     put("vm_m", "partial-records", set.substr(0, 6 * 18 + 7), byte(0));
 }
 
+void range_list_seeds() {
+    int k = 0;
+    for (const char* text : {"1-255", "0", "-", "5-", "-7", "1,3,5-9,,", "12-3", "1--2", "65536", "007-0009", "a",
+                             "1-2-3", ",,,", "99999999999999999999"})
+        for (int options : {0, 1, 2})
+            put("range_list", "list" + std::to_string(k++), text, byte(options));
+}
+
+void unit_numbers_seeds() {
+    int k = 0;
+    for (const char* text : {"1", "0.5", "-2", "nan", "inf", "1e39", "5e33", "6e33", "0x1p100", " 3abc", "", "-0",
+                             "1e-320", "5.192296858534827e33"}) {
+        put("unit_numbers", "unit" + std::to_string(k++), Bytes(text) + Bytes(1, '\0') + "1" + Bytes(1, '\0') + "1", "");
+    }
+}
+
 void slice_list_seeds() {
     // Option bit 0 turns the text into an inline list, so "-n" becomes the option "--n".
     const std::pair<const char*, int> lists[] = {
@@ -291,5 +307,7 @@ int main(int argc, char** argv) {
     cut_script_seeds();
     vm_seeds();
     slice_list_seeds();
+    range_list_seeds();
+    unit_numbers_seeds();
     return 0;
 }

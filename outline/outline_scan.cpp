@@ -2,11 +2,11 @@
 
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
-#endif
 
 #include "base/byte_words.h"
+#if SLICEMESH_SSE2
+#include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
+#endif
 
 namespace slicemesh::outline_detail {
 
@@ -15,12 +15,12 @@ namespace {
 // Bit i set when p[i] is 0, for i = 0..7: the low bit of each byte of the zero-byte
 // mask, gathered into one byte.
 std::uint64_t inside_mask8(const std::uint8_t* p) {
-    return (zero_bytes(load8(p)) >> 7) * 0x0102040810204080ULL >> 56;
+    return gather_flags(zero_bytes(load8(p)) >> 7);
 }
 
 // Bit i set when p[i] is 0, for i = 0..63.
 std::uint64_t inside_mask64(const std::uint8_t* p) {
-#if defined(__SSE2__)
+#if SLICEMESH_SSE2
     const __m128i zero = _mm_setzero_si128();
     std::uint64_t mask = 0;
     for (int i = 0; i < 4; ++i) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/byte_words.h"
 #include "base/diagnostics.h"
 
 namespace slicemesh {
@@ -21,13 +22,6 @@ std::uint8_t green_of(std::uint32_t key) { return static_cast<std::uint8_t>(key 
 std::uint8_t blue_of(std::uint32_t key) { return static_cast<std::uint8_t>(key >> 16); }
 
 constexpr std::uint32_t kHashFactor = 0x9E3779B1;  // Fibonacci hashing spreads nearby keys
-constexpr std::uint64_t kEightTimes = 0x0101010101010101;
-
-std::uint64_t load8(const std::uint8_t* bytes) {
-    std::uint64_t v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
 
 }  // namespace
 
@@ -117,9 +111,9 @@ void FrameColours::frame_palette_build(int width, int height, const std::uint8_t
             if (run != 0) nodes_[find_or_add(run_key)].count += run;
             run_key = key;
             run = 1;
-            run_red = kEightTimes * red_of(key);
-            run_green = kEightTimes * green_of(key);
-            run_blue = kEightTimes * blue_of(key);
+            run_red = repeat8(red_of(key));
+            run_green = repeat8(green_of(key));
+            run_blue = repeat8(blue_of(key));
         }
     }
     if (run != 0) nodes_[find_or_add(run_key)].count += run;

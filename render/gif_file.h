@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "vm/face_file.h"
+#include "base/file_handle.h"
 
 namespace slicemesh {
 

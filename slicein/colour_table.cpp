@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/diagnostics.h"
+#include "base/file_handle.h"
 
 namespace slicemesh {
 
@@ -89,17 +90,12 @@ bool apply_line(ColourTable& table, const char* line) {
 ColourTable read_colour_table(std::string_view color_file, std::FILE* standard_input) {
     bool from_input = color_file.starts_with("-");
     std::FILE* source = standard_input;
+    FileHandle owned;
     if (!from_input) {
-        source = std::fopen(std::string(color_file).c_str(), "r");
-        if (source == nullptr) fatal_named(color_file, "file not found");
+        owned = open_input(std::string(color_file), "r");
+        if (!owned) fatal_named(color_file, "file not found");
+        source = owned.get();
     }
-    struct Closer {
-        std::FILE* f;
-        bool owned;
-        ~Closer() {
-            if (owned) std::fclose(f);
-        }
-    } closer{source, !from_input};
 
     ColourTable table;
     for (int v = 1; v < 256; ++v) show(table, v, 255, 255, 255);

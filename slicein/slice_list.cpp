@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/diagnostics.h"
+#include "base/file_handle.h"
 #include "slicein/slice_order.h"
 
 namespace slicemesh {
@@ -96,12 +97,9 @@ std::size_t read_name_lines(std::FILE* file, std::string_view name_file, OnName 
 
 void list_name_file(SliceListBuilder& builder, std::string_view name_file) {
     std::string name_path(name_file);
-    std::FILE* file = std::fopen(name_path.c_str(), "r");
-    if (file == nullptr) fatal_named(name_file, "name file not open");
-    struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
+    FileHandle handle = open_input(name_path, "r");
+    if (!handle) fatal_named(name_file, "name file not open");
+    std::FILE* file = handle.get();
 
     std::size_t count = read_name_lines(file, name_file, [](std::string_view) { return true; });
     if (count == 0) fatal_named(name_file, "no image file name");

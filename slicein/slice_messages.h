@@ -24,6 +24,7 @@ inline constexpr std::string_view no_cell_memory = "no allocatable memory for ce
 // The strip-table texts are completed with the table's word, "offset" or "bytes count", and ".".
 inline constexpr std::string_view strip_table_count = "bad number of strip ";
 inline constexpr std::string_view strip_table_missing = "missing strip ";
+inline constexpr std::string_view strip_table_memory = "no allocatable memory for strip ";
 
 // Codec errors: the stored bytes of a strip ran out while data was still needed.
 inline constexpr std::string_view none_too_few = "too few codes.";

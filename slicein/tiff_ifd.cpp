@@ -1,5 +1,7 @@
 #include "slicein/tiff_ifd.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "slicein/slice_messages.h"
@@ -37,14 +39,28 @@ StripTable Ifd::strip_table(std::uint16_t tag, std::uint64_t strip_count, std::s
         file_.fail(std::string(slice_message::strip_table_missing) + std::string(word) + ".");
     if (order_.u32(file_.bytes(f.entry + 4, 4)) != strip_count)
         file_.fail(std::string(slice_message::strip_table_count) + std::string(word) + ".");
-    StripTable table;
-    table.is_long = f.type == type_long;
-    table.order = order_;
-    std::uint64_t size = strip_count * (table.is_long ? 4 : 2);
+    const bool is_long = f.type == type_long;
+    const std::uint64_t width = is_long ? 4 : 2;
     std::uint64_t at = f.entry + 8;
-    if (size > 4) at = order_.u32(file_.bytes(at, 4));
-    // The values are checked to be in the file now and read strip by strip later.
-    table.values = file_.bytes(at, size);
+    if (strip_count * width > 4) at = order_.u32(file_.bytes(at, 4));
+    // The table must be in the file before its memory is taken: a count that the file
+    // does not hold costs nothing.
+    if (at > file_.size() || strip_count * width > file_.size() - at) file_.fail(slice_message::unexpected_eof);
+    StripTable table;
+    try {
+        table.values.resize(static_cast<std::size_t>(strip_count));
+    } catch (const std::bad_alloc&) {
+        file_.fail(std::string(slice_message::strip_table_memory) + std::string(word) + ".");
+    }
+    // A window at a time.
+    constexpr std::uint64_t per_read = 16384;
+    for (std::uint64_t done = 0; done < strip_count;) {
+        const std::uint64_t n = std::min(per_read, strip_count - done);
+        const std::uint8_t* p = file_.bytes(at + done * width, n * width);
+        for (std::uint64_t i = 0; i < n; ++i)
+            table.values[static_cast<std::size_t>(done + i)] = is_long ? order_.u32(p + 4 * i) : order_.u16(p + 2 * i);
+        done += n;
+    }
     return table;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "slicein/slice_file.h"
 
@@ -38,15 +39,11 @@ inline constexpr std::uint16_t planar_configuration = 284;
 inline constexpr std::uint16_t predictor = 317;
 }  // namespace tiff_tag
 
-// One strip table (offsets or byte counts), its values still in the file's bytes.
+// One strip table (offsets or byte counts), SHORT values widened.
 struct StripTable {
-    const std::uint8_t* values = nullptr;
-    bool is_long = false;
-    ByteOrder order;
+    std::vector<std::uint32_t> values;
 
-    std::uint32_t operator[](std::uint64_t strip) const {
-        return is_long ? order.u32(values + 4 * strip) : order.u16(values + 2 * strip);
-    }
+    std::uint32_t operator[](std::uint64_t strip) const { return values[static_cast<std::size_t>(strip)]; }
 };
 
 class Ifd {
@@ -61,7 +58,6 @@ public:
     std::uint32_t single_value(std::uint16_t tag, bool long_allowed, std::uint32_t fallback);
 
     // The table of strip_count values; word is "offset" or "bytes count" for the messages.
-    // The whole file must be loaded.
     StripTable strip_table(std::uint16_t tag, std::uint64_t strip_count, std::string_view word);
 
 private:

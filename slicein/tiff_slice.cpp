@@ -103,8 +103,7 @@ void read_strips(SliceFile& file, const StripLayout& layout, SliceImage<Sample>&
     for (std::uint64_t r = 0; r < height; ++r) {
         if (r % rps == 0) {
             std::uint64_t strip = r / rps;
-            std::span<const std::uint8_t> data = file.tail(layout.offsets[strip]);
-            codec.start(StoredBytes::over(data.data(), data.size(), layout.byte_counts[strip], layout.fill_order));
+            codec.start(StoredBytes::in_file(file, layout.offsets[strip], layout.byte_counts[strip], layout.fill_order));
         }
         for (std::size_t done = 0; done < width;) {
             std::size_t n = std::min(chunk_samples, width - done);
@@ -162,7 +161,7 @@ SliceImage<Sample> read_slice(SliceFile& file) {
     // The first allocation is what a file of this size plausibly holds (8 samples per
     // stored byte covers most compressed slices); data beyond that grows it.
     std::uint64_t total = static_cast<std::uint64_t>(header.width) * height;
-    SampleStore<Sample> store(image.samples, total, 8 * file.loaded_size() + (std::uint64_t{1} << 20), file);
+    SampleStore<Sample> store(image.samples, total, 8 * file.size() + (std::uint64_t{1} << 20), file);
     switch (compression) {
         case compression_lzw:
             read_strips<Sample, LzwStrip>(file, layout, image, store);
@@ -183,17 +182,27 @@ SliceSize probe(SliceFile& file, SampleForm form) {
     return SliceSize{header.width, header.height};
 }
 
+// Memory that runs out anywhere in a full read (codec buffers included) is the slice's.
+template <typename Sample>
+SliceImage<Sample> read_slice_or_fail(SliceFile& file) {
+    try {
+        return read_slice<Sample>(file);
+    } catch (const std::bad_alloc&) {
+        file.fail(slice_message::no_cell_memory);
+    }
+}
+
 }  // namespace
 
 SliceSize probe_tiff_slice(const std::string& path, SampleForm form) {
-    SliceFile file(path, SliceFile::Extent::header);
+    SliceFile file(path);
     return probe(file, form);
 }
 
 template <typename Sample>
 SliceImage<Sample> read_tiff_slice(const std::string& path) {
-    SliceFile file(path, SliceFile::Extent::whole);
-    return read_slice<Sample>(file);
+    SliceFile file(path);
+    return read_slice_or_fail<Sample>(file);
 }
 template SliceImage<std::uint8_t> read_tiff_slice<std::uint8_t>(const std::string& path);
 template SliceImage<std::uint16_t> read_tiff_slice<std::uint16_t>(const std::string& path);
@@ -209,7 +218,7 @@ SliceSize probe_tiff_bytes(std::span<const std::uint8_t> bytes, const std::strin
 template <typename Sample>
 SliceImage<Sample> read_tiff_bytes(std::span<const std::uint8_t> bytes, const std::string& path) {
     SliceFile file(path, bytes);
-    return read_slice<Sample>(file);
+    return read_slice_or_fail<Sample>(file);
 }
 template SliceImage<std::uint8_t> read_tiff_bytes<std::uint8_t>(std::span<const std::uint8_t>, const std::string&);
 template SliceImage<std::uint16_t> read_tiff_bytes<std::uint16_t>(std::span<const std::uint8_t>, const std::string&);

@@ -49,6 +49,7 @@ void BinaryStlWriter::begin_leading_count(std::uint32_t total) {
 
 void BinaryStlWriter::facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2,
                             std::uint16_t word) {
+    if (count_ == facet_limit_) fatal(stl_too_many_facets);
     // Products in double, then rounded once to single precision.
     auto scaled = [this](std::array<int, 3> xyz) {
         return std::array<float, 3>{static_cast<float>(xyz[0] * units_.x), static_cast<float>(xyz[1] * units_.y),

@@ -21,6 +21,7 @@ inline constexpr std::string_view stl_header_write_error = "STL header write err
 inline constexpr std::string_view stl_facets_write_error = "STL facets write error.";
 inline constexpr std::string_view stl_data_write_error = "STL data write error.";
 inline constexpr std::string_view stl_trailer_write_error = "STL trailer write error.";
+inline constexpr std::string_view stl_too_many_facets = "too many facets.";
 
 inline constexpr std::size_t stl_header_size = 80;
 inline constexpr std::size_t stl_facet_size = 50;
@@ -32,8 +33,12 @@ constexpr std::uint16_t colour_word(std::uint8_t first, std::uint8_t second, std
 
 class BinaryStlWriter {
 public:
-    // stream is not owned; closing it is the caller's.
-    BinaryStlWriter(std::FILE* stream, UnitFactors units) : out_(stream), units_(units) {}
+    // stream is not owned; closing it is the caller's. A null stream, attached later, lets
+    // the buffer exist before the output file. facet_limit is the most facets the 32-bit
+    // count can tell (smaller only in tests).
+    BinaryStlWriter(std::FILE* stream, UnitFactors units, std::uint32_t facet_limit = UINT32_MAX)
+        : out_(stream), units_(units), facet_limit_(facet_limit) {}
+    void attach(std::FILE* stream) { out_.attach(stream); }
 
     // 84 zero bytes: the header and a provisional count of 0.
     void begin_patched_count();
@@ -41,7 +46,8 @@ public:
     void begin_leading_count(std::uint32_t total);
 
     // One facet of direction d in plane p with corners (u0, v0), (u1, v1), (u2, v2) in the
-    // order received, for either sign of an axis.
+    // order received, for either sign of an axis. A facet beyond the limit ends with
+    // "too many facets.": the count field would wrap and lie.
     void facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2, std::uint16_t word);
     void facet(const PlaneTriangle& t, std::uint16_t word) {
         facet(t.direction, t.plane, t.u[0], t.v[0], t.u[1], t.v[1], t.u[2], t.v[2], word);
@@ -59,6 +65,7 @@ private:
 
     OutBuffer out_;
     UnitFactors units_;
+    std::uint32_t facet_limit_;
     std::uint32_t count_ = 0;  // facets handed to the buffer so far
 };
 

@@ -3,33 +3,19 @@
 #include <cstring>
 #include <new>
 
+#include "base/byte_words.h"
 #include "base/diagnostics.h"
 
 namespace slicemesh {
 
-namespace {
-
-// The eight bits of b spread to eight bytes of 0 or 1, bit 0 into the first byte.
-constexpr std::uint64_t spread_bits(unsigned b) {
-    std::uint64_t w = 0;
-    for (int i = 0; i < 8; ++i) w |= static_cast<std::uint64_t>((b >> i) & 1) << (8 * i);
-    return w;
-}
-
-struct SpreadTable {
-    std::uint64_t words[256];
-    constexpr SpreadTable() : words{} {
-        for (unsigned b = 0; b < 256; ++b) words[b] = spread_bits(b);
-    }
-};
-constexpr SpreadTable spread;
-
-}  // namespace
-
 BitPlaneStack::BitPlaneStack(StackExtent extent, std::span<const std::uint8_t> selection)
     : extent_(extent), selection_(selection), width_(static_cast<std::size_t>(extent.width)) {
     try {
-        groups_.resize(static_cast<std::size_t>((extent.count + 7) / 8));
+        const std::size_t groups = static_cast<std::size_t>((extent.count + 7) / 8);
+        groups_.resize(groups);
+        // The sweep scratch too: a memory failure must come before any output.
+        slab_.resize(8 * groups * static_cast<std::size_t>(extent.height));
+        z_flags_.resize(8 * groups);
     } catch (const std::bad_alloc&) {
         fatal(memory_message);
     }
@@ -121,8 +107,7 @@ void BitPlaneStack::solid_row(Direction d, int p, int row, int first, int last, 
         const int g_first = first >> 3, g_last = last >> 3;
         z_flags_.resize(8 * groups_.size());
         for (int g = g_first; g <= g_last; ++g) {
-            std::uint64_t w = spread.words[group(g)[at]];
-            std::memcpy(z_flags_.data() + 8 * g, &w, 8);
+            store8(z_flags_.data() + 8 * g, spread_table.words[group(g)[at]]);
         }
         std::memcpy(solid, z_flags_.data() + first, static_cast<std::size_t>(count));
         break;

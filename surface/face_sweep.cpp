@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
+
+#include "base/byte_words.h"
+#if SLICEMESH_SSE2
 #include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
 #endif
 
@@ -13,11 +15,10 @@ void reset_grid(Outline& outline, int rows, int columns) {
 }
 
 FaceSpan update_cells(std::uint8_t* cells, const std::uint8_t* solid, int count) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t ones = repeat8(1);
     FaceSpan span{count, -1};
     int i = 0;
-#if defined(__SSE2__)
+#if SLICEMESH_SSE2
     // Sixteen cells at a time; (x & 1) << 1 is (x & 1) + (x & 1), as SSE2 has no byte shift.
     const __m128i one = _mm_set1_epi8(1);
     const __m128i zero = _mm_setzero_si128();
@@ -37,12 +38,11 @@ FaceSpan update_cells(std::uint8_t* cells, const std::uint8_t* solid, int count)
     // Eight cells at a time: every cell byte is 0..3 and every flag 0 or 1, so the
     // update works bytewise in a 64-bit word.
     for (; i + 8 <= count; i += 8) {
-        std::uint64_t old, flags;
-        std::memcpy(&old, cells + i, 8);
-        std::memcpy(&flags, solid + i, 8);
-        std::uint64_t now = ((~old & ones) << 1) | (~flags & ones);
-        std::memcpy(cells + i, &now, 8);
-        std::uint64_t zero = ~(((now & low7) + low7) | now) & ~low7;
+        const std::uint64_t old = load8(cells + i);
+        const std::uint64_t flags = load8(solid + i);
+        const std::uint64_t now = ((~old & ones) << 1) | (~flags & ones);
+        store8(cells + i, now);
+        const std::uint64_t zero = zero_bytes(now);
         if (zero != 0) {
             if (span.first == count) span.first = i + (std::countr_zero(zero) >> 3);
             span.last = i + ((63 - std::countl_zero(zero)) >> 3);

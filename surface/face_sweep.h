@@ -21,12 +21,15 @@
 // and the planes go to a PlaneSink: void operator()(int plane, int x0, int y0, int x1, int y1)
 // with the direction's plane coordinate and the face box (columns x0..x1, rows y0..y1).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "outline/outline.h"
 #include "stl/face_direction.h"
 
@@ -133,15 +136,25 @@ void face_sweep(Direction d, StackExtent extent, const SolidBox& box, Outline& o
 class SweepGrids {
 public:
     SweepGrids(OutlineForm form, StackExtent extent) {
+        std::size_t widest = 0;
         for (std::size_t axis = 0; axis < 3; ++axis) {
             SweepLayout layout = sweep_layout(all_directions[2 * axis], extent);
             grids_[axis] = std::make_unique<Outline>(form, layout.columns, layout.rows);
+            widest = std::max(widest, static_cast<std::size_t>(layout.columns));
+        }
+        try {
+            scratch_.resize(widest + 8);
+        } catch (const std::bad_alloc&) {
+            fatal(work_memory_message);
         }
     }
     Outline& of(Direction d) { return *grids_[static_cast<std::size_t>(axis_of(d))]; }
+    // The solid flags of one row, for face_sweep.
+    std::vector<std::uint8_t>& scratch() { return scratch_; }
 
 private:
     std::array<std::unique_ptr<Outline>, 3> grids_;  // indexed by sweep axis
+    std::vector<std::uint8_t> scratch_;
 };
 
 // Sweeps the six directions in the order mx..pz and triangulates every plane's faces with
@@ -152,7 +165,7 @@ private:
 // a trailing std::int32_t label in the labelled form.
 template <typename Source, typename Surface>
 void sweep_surface(SweepGrids& grids, StackExtent extent, const SolidBox& box, Source& source, Surface& surface) {
-    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t>& scratch = grids.scratch();
     for (Direction d : all_directions) {
         Outline& outline = grids.of(d);
         surface.start_direction(d, outline);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "outline/outline.h"
+#include "base/byte_words.h"
 #include "base/diagnostics.h"
 
 namespace slicemesh {
@@ -88,11 +89,11 @@ void LabelStore::mark_solid(int z, const LabelTable& shown, SolidBox& box, std::
                 const std::size_t end = std::min(w, 64 * g + 64);
                 std::uint64_t word = 0;
                 std::size_t x = 64 * g;
-                // Eight flags at a time: bytes of 0 or 1 gathered into one byte, byte i to bit i.
+                // Eight flags at a time.
                 for (; x + 8 <= end; x += 8) {
                     std::uint64_t flags = 0;
                     for (std::size_t i = 0; i < 8; ++i) flags |= std::uint64_t{solid[in[x + i]]} << (8 * i);
-                    word |= (flags * 0x0102040810204080ULL >> 56) << (x & 63);
+                    word |= gather_flags(flags) << (x & 63);
                 }
                 for (; x < end; ++x) word |= std::uint64_t{solid[in[x]]} << (x & 63);
                 bits[g] = word;

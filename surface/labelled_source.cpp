@@ -24,16 +24,6 @@ void transpose64(std::uint64_t a[64]) {
         }
 }
 
-// The eight bits of b as eight bytes of 0 or 1, bit 0 in the first byte.
-struct SpreadTable {
-    std::uint64_t words[256];
-    constexpr SpreadTable() : words{} {
-        for (unsigned b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i) words[b] |= static_cast<std::uint64_t>((b >> i) & 1) << (8 * i);
-    }
-};
-constexpr SpreadTable spread;
-
 // out[i] = bit first + i of the bit row, for i below count.
 void expand_bits(const std::uint64_t* bits, int first, int count, std::uint8_t* out) {
     int i = 0;
@@ -41,8 +31,7 @@ void expand_bits(const std::uint64_t* bits, int first, int count, std::uint8_t* 
         const unsigned b = static_cast<unsigned>(first + i), shift = b & 63;
         std::uint64_t w = bits[b >> 6] >> shift;
         if (shift > 56) w |= bits[(b >> 6) + 1] << (64 - shift);
-        const std::uint64_t bytes = spread.words[w & 0xFF];
-        std::memcpy(out + i, &bytes, 8);
+        store8(out + i, spread_table.words[w & 0xFF]);
     }
     for (; i < count; ++i) {
         const unsigned b = static_cast<unsigned>(first + i);

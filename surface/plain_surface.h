@@ -10,11 +10,10 @@
 namespace slicemesh {
 
 // Calls facet(direction, plane, ua, va, ub, vb, uc, vc) for every triangle, directions in
-// the order mx..pz. The grids are allocated first, so a memory failure comes before any
-// facet.
+// the order mx..pz, with grids of the plain form allocated for extent.
 template <typename Facet>
-void sweep_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBox& box, Facet& facet) {
-    SweepGrids grids(OutlineForm::plain, extent);
+void sweep_plain_surface(SweepGrids& grids, BitPlaneStack& stack, StackExtent extent, const SolidBox& box,
+                         Facet& facet) {
     struct Surface {
         Facet& facet;
         Direction d = Direction::mx;
@@ -26,7 +25,17 @@ void sweep_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBo
     sweep_surface(grids, extent, box, stack, surface);
 }
 
-// The facets of all six directions as ASCII STL (not the document start and end).
+// The same with grids of its own, allocated first, so a memory failure comes before any facet.
+template <typename Facet>
+void sweep_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBox& box, Facet& facet) {
+    SweepGrids grids(OutlineForm::plain, extent);
+    sweep_plain_surface(grids, stack, extent, box, facet);
+}
+
+// The facets of all six directions as ASCII STL (not the document start and end). The
+// caller allocates the grids before it starts the document.
+void write_plain_surface(SweepGrids& grids, BitPlaneStack& stack, StackExtent extent, const SolidBox& box,
+                         AsciiStlWriter& stl);
 void write_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBox& box, AsciiStlWriter& stl);
 
 }  // namespace slicemesh

@@ -24,6 +24,8 @@ void read_face_file(FaceStream stream, TrigonList& list) {
     }
     if (std::fseek(stream.get(), 0, SEEK_SET) != 0) fatal(trigon_read_error);
     if (std::fread(list.records.data(), trigon_size, list.count, stream.get()) != list.count) fatal(trigon_read_error);
+    // The close may still write buffered records and fail.
+    close_output(stream, trigon_write_error);
 }
 
 }  // namespace slicemesh

@@ -60,7 +60,8 @@ std::vector<ListCase> list_cases() {
         {"name file: a slice that is not there", {}, "x.tif\n", "@", {}, "%/x.tif : file not found.\n"},
         {"inline list", {{"a.tif"}, {"b.tif"}}, std::nullopt, "-a.tif  b.tif", {"a.tif", "b.tif"}},
         {"inline list of one", {{"b.tif"}}, std::nullopt, "-b.tif", {"b.tif"}},
-        {"inline list without a word", {}, std::nullopt, "- \t ", {}, " \t  : no image file name.\n"},
+        // The tab of the name is printed as \x09: control bytes never reach the terminal raw.
+        {"inline list without a word", {}, std::nullopt, "- \t ", {}, " \\x09  : no image file name.\n"},
         {"listing by name", {{"s2.tif"}, {"s10.tif"}}, std::nullopt, "-", {"s10.tif", "s2.tif"}},
         {"listing by name descending", {{"s2.tif"}, {"s10.tif"}, {"a"}}, std::nullopt, "--r",
          {"s2.tif", "s10.tif", "a"}},
@@ -88,8 +89,9 @@ std::vector<ListCase> list_cases() {
         {"--r with more characters is unknown", {{"a.tif"}}, std::nullopt, "--r2", {}, "-r2 : unknown sorting option.\n"},
         {"probe errors come before the option", {{"a.tif"}, {"notes.txt", 2, 2, "hello"}}, std::nullopt, "--x", {},
          "%/notes.txt : bad magic number.\n"},
+        // A directory is not a slice: it reads as a missing file, not as an empty one.
         {"every entry counts, subdirectories too", {{"a.tif"}, {"sub/", 0, 0}}, std::nullopt, "-", {},
-         "%/sub : unexpected end of file.\n"},
+         "%/sub : file not found.\n"},
         {"empty directory", {}, std::nullopt, "-", {}, "% : no image file name.\n"},
         {"largest width and height apart", {{"a.tif", 10, 20}, {"b.tif", 20, 10}}, std::nullopt, "-",
          {"a.tif", "b.tif"}, "", 20, 20},

@@ -160,6 +160,22 @@ TEST(BinaryStl, LeadingCountIsWrittenBeforeTheFacets) {
     EXPECT_EQ(bytes.substr(80), std::string("\x04\x03\x02\x01", 4));
 }
 
+// The 32-bit count cannot tell more facets: the writer stops before it would wrap.
+// A small limit stands for 2^32 - 1, which the program uses.
+TEST(BinaryStl, FacetBeyondTheCountFieldEndsTheRun) {
+    std::FILE* f = std::tmpfile();
+    {
+        BinaryStlWriter stl(f, UnitFactors{}, 3);
+        stl.begin_patched_count();
+        for (int i = 0; i < 3; ++i) stl.facet(Direction::mz, 0, 0, 0, 1, 0, 0, 1, 0x8000);
+        EXPECT_EQ(stl.facet_count(), 3u);
+        EXPECT_EQ(fatal_text([&] { stl.facet(Direction::mz, 0, 0, 0, 1, 0, 0, 1, 0x8000); }),
+                  "too many facets.\n");
+        EXPECT_EQ(stl.facet_count(), 3u);
+    }
+    std::fclose(f);
+}
+
 TEST(BinaryStl, ManyFacetsPassTheBufferInOrder) {
     const int n = 50000;  // more than one buffer's worth
     test::StlFile stl = parse_binary_stl(stl_bytes({}, [&](BinaryStlWriter& w) {

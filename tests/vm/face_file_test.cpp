@@ -113,6 +113,16 @@ TEST(FaceFileSet, ReadBackErrors) {
         read_face_file(std::move(s), list);
         EXPECT_TRUE(list.records.empty());
     }
+    {
+        SCOPED_TRACE("close that fails");
+        // The records were read, but the close, which may still write, failed.
+        cookie_io_functions_t io{};
+        io.seek = [](void*, off64_t* at, int) { return *at = 0, 0; };
+        io.close = [](void*) { return -1; };
+        FaceStream s(fopencookie(nullptr, "r", io));
+        TrigonList list;
+        EXPECT_EQ(fatal_text([&] { read_face_file(std::move(s), list); }), "trigon data write error.\n");
+    }
 }
 
 TEST(FileTrigonSink, FailedWriteIsReported) {

@@ -83,7 +83,7 @@ std::optional<LabelmeshOptions> parse_labelmesh_options(int argc, char** argv) {
         tail.erase(tail.begin());
     else if (!tail.empty() && tail.front().size() > 1 && tail.front()[0] == '-')
         fatal("labelmesh: unknown option " + tail.front());
-    if (tail.size() < 2) fatal(labelmesh_usage);
+    if (tail.size() < 2) fatal_usage(labelmesh_usage);
     o.directory = tail[0];
     o.name_file = tail[1];
 
@@ -102,7 +102,7 @@ std::optional<LabelmeshOptions> parse_labelmesh_options(int argc, char** argv) {
         if (!late.empty() && output->count() > 0) fatal("labelmesh: --output given twice");
         if (!late.empty()) o.output = late;
     }
-    if (o.output.empty()) fatal(labelmesh_usage);
+    if (o.output.empty()) fatal_usage(labelmesh_usage);
     if (format_option->count() > 0) o.format = formats.at(format);
     return o;
 }

@@ -16,7 +16,7 @@ namespace slicemesh {
 int run_meshview(int argc, char** argv) {
     const int count = argc - 1;
     if (count < 13 || count > 16)
-        fatal("usage : meshview directory nameFile colorFile {VM}\n"
+        fatal_usage("usage : meshview directory nameFile colorFile {VM}\n"
               "                 size|(unitX unitY unitZ) gamma bias bgR bgG bgB fgR fgG fgB GIF");
     // The stack and its colours come before any number is checked.
     const SliceList list = read_slice_list(argv[1], argv[2], SampleForm::bits8);

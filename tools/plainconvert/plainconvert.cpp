@@ -1,29 +1,23 @@
 #include "tools/plainconvert/plainconvert.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "base/diagnostics.h"
+#include "base/file_handle.h"
 #include "stl/ascii_stl.h"
 #include "vm/face_files.h"
 #include "vm/s_record.h"
 
 namespace slicemesh {
 
-namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-}  // namespace
-
 int run_plainconvert(int argc, char** argv) {
-    if (argc != 2) fatal("usage : plainconvert VM");
+    if (argc != 2) fatal_usage("usage : plainconvert VM");
     AsciiStlWriter stl(stdout);
     stl.begin();
     for (Direction d : all_directions) {
         std::string name = face_file_name(argv[1], d, 's');
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+        FileHandle file = open_input(name, "rb");
         if (!file) fatal(name + " : VM file not found.");
         // Streams one record at a time; a trailing partial record is ignored.
         unsigned char record[s_record_size];

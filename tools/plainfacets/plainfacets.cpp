@@ -15,7 +15,7 @@
 namespace slicemesh {
 
 int run_plainfacets(int argc, char** argv) {
-    if (argc != 4) fatal("usage : plainfacets directory nameFile rangeList");
+    if (argc != 4) fatal_usage("usage : plainfacets directory nameFile rangeList");
     const SliceList list = read_slice_list(argv[1], argv[2], SampleForm::bits16);
     constexpr int largest_label = 65535;
     std::vector<std::uint8_t> selection(largest_label + 1);
@@ -32,9 +32,11 @@ int run_plainfacets(int argc, char** argv) {
     }
     if (box.empty()) fatal("no solid object.");
 
+    // The work grids and the output buffer exist before "solid" is written.
+    SweepGrids grids(OutlineForm::plain, extent);
     AsciiStlWriter stl(stdout);
     stl.begin();
-    write_plain_surface(stack, extent, box, stl);
+    write_plain_surface(grids, stack, extent, box, stl);
     stl.end();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/file_handle.h"
 #include "stl/binary_stl.h"
 #include "vm/face_file.h"
 #include "vm/face_files.h"
@@ -26,7 +27,7 @@ struct CountedFaceFile {
 
 CountedFaceFile open_counted(std::string_view base, Direction d) {
     CountedFaceFile file{face_file_name(base, d, 'm'), nullptr, 0};
-    file.stream.reset(std::fopen(file.name.c_str(), "rb"));
+    file.stream = open_input(file.name, "rb");
     if (!file.stream) fatal(file.name + " : VM file not found.");
     std::FILE* f = file.stream.get();
     long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
@@ -36,10 +37,13 @@ CountedFaceFile open_counted(std::string_view base, Direction d) {
     return file;
 }
 
-// Streams the counted records of one file as facets of its direction, a block at a time.
-void convert(CountedFaceFile& file, Direction d, BinaryStlWriter& stl) {
-    constexpr std::size_t block = 4096;
-    std::vector<TrigonRecord> records(block);
+// Records read at a time.
+constexpr std::size_t record_block = 4096;
+
+// Streams the counted records of one file as facets of its direction, a block of records
+// at a time.
+void convert(CountedFaceFile& file, Direction d, BinaryStlWriter& stl, std::vector<TrigonRecord>& records) {
+    const std::size_t block = records.size();
     for (std::uint64_t left = file.count; left != 0;) {
         std::size_t want = left < block ? static_cast<std::size_t>(left) : block;
         std::size_t got = std::fread(records.data(), trigon_size, want, file.stream.get());
@@ -56,7 +60,7 @@ void convert(CountedFaceFile& file, Direction d, BinaryStlWriter& stl) {
 }  // namespace
 
 int run_tintconvert(int argc, char** argv) {
-    if (argc != 3 && argc != 6) fatal("usage : tintconvert VM {unitX unitY unitZ} STL");
+    if (argc != 3 && argc != 6) fatal_usage("usage : tintconvert VM {unitX unitY unitZ} STL");
     std::array<CountedFaceFile, 6> files;
     std::uint64_t total = 0;
     for (Direction d : all_directions) {
@@ -70,19 +74,25 @@ int run_tintconvert(int argc, char** argv) {
     if (argc == 6) units = unit_factors_from(argv + 2);
 
     const char* out_name = argv[argc - 1];
+    // The buffers exist before the output file does; the writer is gone before the file
+    // is closed.
     FileHandle out_file;
-    std::FILE* out = stdout;
-    if (out_name[0] != '-') {
-        out_file.reset(std::fopen(out_name, "wb"));
-        if (!out_file) fatal("STL file not open.");
-        out = out_file.get();
-    }
     {
-        BinaryStlWriter stl(out, units);
+        BinaryStlWriter stl(nullptr, units);
+        std::vector<TrigonRecord> records(record_block);
+        std::FILE* out = stdout;
+        if (out_name[0] != '-') {
+            out_file.reset(std::fopen(out_name, "wb"));
+            if (!out_file) fatal("STL file not open.");
+            out = out_file.get();
+        }
+        stl.attach(out);
         stl.begin_leading_count(static_cast<std::uint32_t>(total));
-        for (Direction d : all_directions) convert(files[static_cast<std::size_t>(index_of(d))], d, stl);
+        for (Direction d : all_directions) convert(files[static_cast<std::size_t>(index_of(d))], d, stl, records);
         stl.flush_facets();
     }
+    // Standard output is never closed; run_main checks it.
+    if (out_file) close_output(out_file, stl_trailer_write_error);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "slicein/colour_table.h"
 #include "base/diagnostics.h"
+#include "base/file_handle.h"
 #include "slicein/slice_list.h"
 #include "slicein/tiff_slice.h"
 #include "stl/binary_stl.h"
@@ -34,7 +35,7 @@ private:
 }  // namespace
 
 int run_tintfacets(int argc, char** argv) {
-    if (argc != 5 && argc != 8) fatal("usage : tintfacets directory nameFile colorFile {unitX unitY unitZ} STL");
+    if (argc != 5 && argc != 8) fatal_usage("usage : tintfacets directory nameFile colorFile {unitX unitY unitZ} STL");
     const SliceList list = read_slice_list(argv[1], argv[2], SampleForm::bits8);
     const ColourTable colours = read_colour_table(argv[3]);
     LabelValues words{};
@@ -46,15 +47,20 @@ int run_tintfacets(int argc, char** argv) {
     LabelledSurfaceSweep sweep(loaded.store, loaded.box, colours.shown, words);
     UnitFactors units;
     if (argc == 8) units = unit_factors_from(argv + 4);
-    FileHandle out(std::fopen(argv[argc - 1], "w+b"));
-    if (!out) fatal("STL file not open.");
+    // Everything the run allocates up front exists before the output file does; the
+    // writer, and its buffer, is gone before the file is closed.
+    FileHandle out;
     {
-        BinaryStlWriter stl(out.get(), units);
+        BinaryStlWriter stl(nullptr, units);
+        out.reset(std::fopen(argv[argc - 1], "w+b"));
+        if (!out) fatal("STL file not open.");
+        stl.attach(out.get());
         stl.begin_patched_count();
         FacetSurface surface(stl);
         sweep.run(surface);
         stl.finish_patched_count();
     }
+    close_output(out, stl_trailer_write_error);
     return 0;
 }
 

@@ -29,7 +29,7 @@ constexpr const char* usage =
 template <TwinShading Shading>
 int run_twinview(int argc, char** argv) {
     const int count = argc - 1;
-    if ((count != 16 && count != 18) || (argv[1][0] == '-' && argv[4][0] == '-')) fatal(usage);
+    if ((count != 16 && count != 18) || (argv[1][0] == '-' && argv[4][0] == '-')) fatal_usage(usage);
     const ViewArguments args = check_view_arguments(argv + 7, count == 18);
     bool grey = args.grey;
     const ColourTable first_colours = read_colour_table(argv[3]);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <filesystem>
 #include <vector>
 
 #include "stl/face_direction.h"
@@ -114,6 +115,17 @@ TEST(Plainconvert, MissingFaceFileKeepsTheDocumentSoFar) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, base + ".py_s : VM file not found.\n");
     EXPECT_EQ(r.out, "solid\n" + facet("-1 0 0", {2, 0, 0, 2, 1, 0, 2, 1, 1}));
+}
+
+// A directory is no face file: it reads as a missing one, not as an empty one.
+TEST(Plainconvert, DirectoryInPlaceOfAFaceFileIsMissing) {
+    TempDir dir;
+    std::string set = write_set(dir, {"", "", "", "", "", ""});
+    std::filesystem::remove(dir.file("set.my_s"));
+    std::filesystem::create_directory(dir.file("set.my_s"));
+    auto r = run_program("plainconvert", {set});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, dir.file("set.my_s") + " : VM file not found.\n");
 }
 
 TEST(Plainconvert, LongBaseNamesWork) {

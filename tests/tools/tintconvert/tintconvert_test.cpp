@@ -185,6 +185,42 @@ TEST(Tintconvert, OutputErrors) {
     }
 }
 
+// A directory is no face file: it reads as a missing one, and no output is created.
+TEST(Tintconvert, DirectoryInPlaceOfAFaceFileIsMissing) {
+    TempDir dir;
+    std::string set = write_set(dir, {"", "", "", "", "", ""});
+    std::filesystem::remove(dir.file("set.pz_m"));
+    std::filesystem::create_directory(dir.file("set.pz_m"));
+    auto r = run_program("tintconvert", {set, dir.file("o.stl")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, dir.file("set.pz_m") + " : VM file not found.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o.stl")));
+}
+
+// Units must give real float coordinates for every corner up to 65535; zero and negative
+// units are defined and stay valid.
+TEST(Tintconvert, UnitsWithoutRealCoordinatesAreRefusedBeforeAnyOutput) {
+    TempDir dir;
+    std::string set = write_set(dir, {m_record({1, 2, 3, 4, 5, 6, 7}), "", "", "", "", ""});
+    for (const char* bad : {"nan", "inf", "-inf", "1e39", "-6e33"}) {
+        SCOPED_TRACE(bad);
+        for (int at = 0; at < 3; ++at) {
+            std::vector<std::string> args = {set, "1", "1", "1", dir.file("o.stl")};
+            args[static_cast<std::size_t>(1 + at)] = bad;
+            auto r = run_program("tintconvert", args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "bad unit.\n");
+            EXPECT_FALSE(std::filesystem::exists(dir.file("o.stl")));
+        }
+    }
+    for (const char* good : {"0", "-2", "5e33", "-5e33", "x"}) {
+        SCOPED_TRACE(good);
+        auto r = run_program("tintconvert", {set, good, good, good, dir.file("o.stl")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::filesystem::remove(dir.file("o.stl"));
+    }
+}
+
 TEST(Tintconvert, LongBaseNamesWork) {
     TempDir dir;
     std::string base = (test::long_directory(dir) / "set").string();

@@ -287,6 +287,61 @@ TEST(Tintfacets, Errors) {
     }
 }
 
+// A directory in place of an input reads as a missing file, and no output is created.
+TEST(Tintfacets, DirectoryInPlaceOfAnInputIsMissing) {
+    TempDir dir;
+    const auto [stack, names, colours] = one_voxel(dir);
+    const std::string sub = dir.file("sub");
+    std::filesystem::create_directory(sub);
+    struct Case {
+        const char* desc;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"colour table", {stack, names, sub, dir.file("o.stl")}, sub + " : file not found.\n"},
+        {"name file", {stack, sub, colours, dir.file("o.stl")}, sub + " : name file not open.\n"},
+        {"slice", {dir.path().string(), "-sub", colours, dir.file("o.stl")}, sub + " : file not found.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        auto r = run_program("tintfacets", c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("o.stl")));
+    }
+}
+
+// Units must give real float coordinates; zero and negative units stay valid.
+TEST(Tintfacets, UnitsWithoutRealCoordinatesAreRefusedBeforeAnyOutput) {
+    TempDir dir;
+    const auto [stack, names, colours] = one_voxel(dir);
+    for (const char* bad : {"nan", "inf", "-inf", "1e39", "6e33"}) {
+        SCOPED_TRACE(bad);
+        auto r = run_program("tintfacets", {stack, names, colours, "1", bad, "1", dir.file("o.stl")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bad unit.\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("o.stl")));
+    }
+    for (const char* good : {"0", "-2", "5e33"}) {
+        SCOPED_TRACE(good);
+        auto r = run_program("tintfacets", {stack, names, colours, good, good, good, dir.file("o.stl")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(dir.file("o.stl")).size(), 84u + 12u * 50u);
+        std::filesystem::remove(dir.file("o.stl"));
+    }
+}
+
+// Control bytes of a slice name reach the terminal as \xNN only.
+TEST(Tintfacets, ControlBytesOfASliceNameArePrintedAsHex) {
+    TempDir dir;
+    const auto [stack, names, colours] = one_voxel(dir);
+    const std::string name_file = dir.write("evil.txt", "x\x1B[2J\x07.tif\n");
+    auto r = run_program("tintfacets", {stack, name_file, colours, dir.file("o.stl")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, stack + "/x\\x1B[2J\\x07.tif : file not found.\n");
+}
+
 TEST(Tintfacets, OutputNameIsTheLastArgumentInBothForms) {
     TempDir dir;
     const auto [stack, names, colours] = one_voxel(dir);

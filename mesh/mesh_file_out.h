@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/diagnostics.h"
+#include "base/file_handle.h"
 #include "base/out_buffer.h"
 #include "mesh/mesh_files.h"
 
@@ -17,11 +18,7 @@ class MeshFileOut {
 public:
     explicit MeshFileOut(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
         if (!file_) fatal_named(path, output_not_open_message);
-        out_ = std::make_unique<OutBuffer>(file_);
-    }
-    ~MeshFileOut() {
-        out_.reset();
-        if (file_) std::fclose(file_);
+        out_ = std::make_unique<OutBuffer>(file_.get());
     }
     OutBuffer& out() { return *out_; }
     // Shortest text that reads back as the same double.
@@ -33,15 +30,14 @@ public:
     void finish() {
         const bool written = out_->flush();
         out_.reset();
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
+        const bool closed = std::fclose(file_.release()) == 0;
         if (!written || !closed) fatal_named(path_, output_write_message);
     }
 
 private:
     std::string path_;
-    std::FILE* file_;
-    std::unique_ptr<OutBuffer> out_;
+    FileHandle file_;
+    std::unique_ptr<OutBuffer> out_;  // after file_: it flushes into the file before the file closes
 };
 
 }  // namespace slicemesh

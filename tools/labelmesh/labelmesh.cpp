@@ -24,8 +24,10 @@ namespace slicemesh {
 namespace {
 
 std::map<int, std::string> read_names(const std::string& path) {
+    // A folder opens as a stream on some systems and reads as an empty file.
+    std::error_code ec;
     std::ifstream in(path);
-    if (!in) fatal_named(path, "file not open");
+    if (!in || std::filesystem::is_directory(path, ec)) fatal_named(path, "file not open");
     std::map<int, std::string> names;
     std::string line;
     while (std::getline(in, line)) {

@@ -318,6 +318,9 @@ TEST(Labelmesh, BadCommandLinesAndInputsEndWithOneLine) {
         {{s.dir, s.names, "-o", tmp.file("x.txt")}, tmp.file("x.txt") + " : unknown output format (use --format stl, ply, obj or 3mf).\n"},
         {{s.dir, tmp.file("missing.txt"), "-o", out}, tmp.file("missing.txt") + " : name file not open.\n"},
         {{s.dir, s.names, "-o", tmp.file("no/such/folder.stl")}, tmp.file("no/such/folder.stl") + " : output file not open.\n"},
+        // A folder where a label-name file is expected reads as a missing file, not an empty one.
+        {{"--names", tmp.path().string(), s.dir, s.names, "-o", out}, tmp.path().string() + " : file not open.\n"},
+        {{"--names", tmp.file("missing.txt"), s.dir, s.names, "-o", out}, tmp.file("missing.txt") + " : file not open.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err);

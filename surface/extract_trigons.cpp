@@ -1,6 +1,7 @@
 #include "surface/extract_trigons.h"
 
 #include "base/diagnostics.h"
+#include "surface/grey_labels.h"
 #include "surface/label_store.h"
 #include "surface/labelled_surface.h"
 #include "vm/face_file.h"
@@ -43,10 +44,7 @@ struct FileSurface {
 void extract_trigons(const SliceList& list, const ColourTable& colours, std::optional<std::string_view> vm_base,
                      TrigonLists& lists, bool& grey_mode) {
     LoadedStack loaded = load_label_store(list, colours.shown, "image memory allocation error.", true);
-    for (std::size_t v = 0; v < 256; ++v)
-        if (loaded.present[v] && colours.shown[v] &&
-            (colours.red[v] != colours.green[v] || colours.green[v] != colours.blue[v]))
-            grey_mode = false;
+    scan_grey_labels(loaded.present, colours, grey_mode);
     if (loaded.box.empty()) fatal("no solid object.");
 
     LabelValues keys{};

@@ -8,8 +8,6 @@ namespace slicemesh {
 
 namespace {
 
-bool grey(const ColourTable& c, std::size_t v) { return c.red[v] == c.green[v] && c.green[v] == c.blue[v]; }
-
 // The slice list of a stack, refused before any slice is decoded when the outline's
 // coordinates cannot carry it.
 SliceList read_checked_list(const StackArguments& stack) {
@@ -41,7 +39,7 @@ TwinStacks load_one_stack(const StackArguments& given, const ColourTable& given_
         stacks.box = SolidBox(e);
         stacks.box.widen(0, 0, 0);
         stacks.box.widen(e.width - 1, e.height - 1, e.count - 1);
-        if (!grey(empty_colours, 0)) grey_mode = false;
+        if (!grey_colour(empty_colours, 0)) grey_mode = false;
     }
     scan_grey_labels(loaded.present, given_colours, grey_mode);
     return stacks;
@@ -80,11 +78,6 @@ TwinStacks load_both_stacks(const StackArguments& first, const StackArguments& s
 }
 
 }  // namespace
-
-void scan_grey_labels(const std::array<bool, 256>& present, const ColourTable& colours, bool& grey_mode) {
-    for (std::size_t v = 0; v < 256; ++v)
-        if (present[v] && colours.shown[v] && !grey(colours, v)) grey_mode = false;
-}
 
 TwinStacks load_twin_stacks(const StackArguments& first, const StackArguments& second, const ColourTable& first_colours,
                             const ColourTable& second_colours, bool& grey_mode) {

@@ -10,6 +10,7 @@
 
 #include "slicein/colour_table.h"
 #include "surface/face_sweep.h"
+#include "surface/grey_labels.h"
 #include "surface/label_store.h"
 
 namespace slicemesh {
@@ -47,8 +48,5 @@ struct TwinStacks {
 // two stacks may be missing.
 TwinStacks load_twin_stacks(const StackArguments& first, const StackArguments& second, const ColourTable& first_colours,
                             const ColourTable& second_colours, bool& grey_mode);
-
-// Clears grey_mode when a label that is shown and present is not grey.
-void scan_grey_labels(const std::array<bool, 256>& present, const ColourTable& colours, bool& grey_mode);
 
 }  // namespace slicemesh

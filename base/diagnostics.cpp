@@ -51,9 +51,19 @@ void fatal_in_slice(std::string_view slice_path, std::string_view message) {
     throw FatalError(joined({slice_path, " : ", message, "\n"}));
 }
 
+namespace {
+thread_local std::string* held_warnings = nullptr;
+}
+
+HeldWarnings::HeldWarnings(std::string& held) : outer_(held_warnings) { held_warnings = &held; }
+HeldWarnings::~HeldWarnings() { held_warnings = outer_; }
+
 void warn_in_slice(std::string_view slice_path, std::string_view message) {
     std::string text = joined({slice_path, " : ", message, " (warning).\n"});
-    std::fputs(text.c_str(), stderr);
+    if (held_warnings != nullptr)
+        *held_warnings += text;
+    else
+        std::fputs(text.c_str(), stderr);
 }
 
 void gif_fatal(std::string_view text) { throw FatalError(joined({text, " error.\n"})); }

@@ -39,6 +39,18 @@ inline constexpr const char* output_write_error = "output write error.";
 [[noreturn]] void fatal_in_slice(std::string_view slice_path, std::string_view message);
 // "path : message (warning).\n" on stderr; the run goes on
 void warn_in_slice(std::string_view slice_path, std::string_view message);
+// While alive, this thread's warnings are appended to held instead of going to stderr, so
+// that work done out of order can report them in order.
+class HeldWarnings {
+public:
+    explicit HeldWarnings(std::string& held);
+    ~HeldWarnings();
+    HeldWarnings(const HeldWarnings&) = delete;
+    HeldWarnings& operator=(const HeldWarnings&) = delete;
+
+private:
+    std::string* outer_;
+};
 // "text error.\n"
 [[noreturn]] void gif_fatal(std::string_view text);
 

@@ -26,6 +26,53 @@ std::vector<std::uint8_t> fit_slice(SliceImage8 slice, int width, int height) {
     return padded;
 }
 
+// Row-run coding of one slice's labels (see PackedRows). Throws std::bad_alloc.
+PackedRows pack_rows(const std::uint8_t* labels, std::size_t width, std::size_t height) {
+    PackedRows p;
+    p.label_at.resize(height + 1);
+    p.end_at.resize(height + 1);
+    // First the room: a row keeps its runs only when they take less than its labels.
+    std::size_t label_count = 0, end_count = 0;
+    std::vector<std::uint32_t> runs(height);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = labels + y * width;
+        std::uint32_t k = 1;
+        for (std::size_t x = 1; x < width; ++x) k += in[x] != in[x - 1];
+        runs[y] = 3 * static_cast<std::size_t>(k) < width ? k : 0;
+        label_count += runs[y] != 0 ? k : width;
+        end_count += runs[y];
+    }
+    p.labels.resize(label_count);
+    p.ends.resize(end_count);
+    std::size_t at_label = 0, at_end = 0;
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = labels + y * width;
+        p.label_at[y] = static_cast<std::uint32_t>(at_label);
+        p.end_at[y] = static_cast<std::uint32_t>(at_end);
+        if (runs[y] == 0) {
+            std::copy_n(in, width, p.labels.data() + at_label);
+            at_label += width;
+            continue;
+        }
+        for (std::size_t x = 1; x < width; ++x)
+            if (in[x] != in[x - 1]) {
+                p.labels[at_label++] = in[x - 1];
+                p.ends[at_end++] = static_cast<std::uint16_t>(x);
+            }
+        p.labels[at_label++] = in[width - 1];
+        p.ends[at_end++] = static_cast<std::uint16_t>(width);
+    }
+    p.label_at[height] = static_cast<std::uint32_t>(at_label);
+    p.end_at[height] = static_cast<std::uint32_t>(at_end);
+    return p;
+}
+
+std::array<std::uint8_t, 256> solid_flags(const LabelTable& shown) {
+    std::array<std::uint8_t, 256> solid;
+    for (std::size_t v = 0; v < 256; ++v) solid[v] = shown[v] != 0;
+    return solid;
+}
+
 }  // namespace
 
 LabelStore::LabelStore(StackExtent extent, std::string_view memory_error)
@@ -49,73 +96,120 @@ LabelStore::LabelStore(const LabelStore& labels, const LabelTable& shown, SolidB
       memory_error_(labels.memory_error_),
       slices_(labels.slices_),
       bit_words_(labels.bit_words_) {
-    const int count = static_cast<int>(slices_->size());
-    for (int z = 0; z < count; ++z) {
+    const std::array<std::uint8_t, 256> solid = solid_flags(shown);
+    const std::size_t h = static_cast<std::size_t>(extent_.height);
+    std::vector<std::uint8_t> row;
+    try {
+        row.resize(width_);
+        bits_.reserve(bit_words_ != 0 ? slices_->size() : 0);
+    } catch (const std::exception&) {
+        fatal(memory_error_);
+    }
+    for (int z = 0; z < slice_count(); ++z) {
         try {
-            if (bit_words_ != 0) bits_.emplace_back(static_cast<std::size_t>(extent_.height) * bit_words_, 0);
+            if (bit_words_ != 0) bits_.emplace_back(h * bit_words_, 0);
         } catch (const std::exception&) {
             fatal(memory_error_);
         }
-        mark_solid(z, shown, box, present);
+        for (int y = 0; y < extent_.height; ++y) {
+            unpack_row(y, z, row.data());
+            std::uint64_t* bits = bit_words_ != 0 ? bits_.back().data() + static_cast<std::size_t>(y) * bit_words_ : nullptr;
+            mark_row(row.data(), y, z, solid, bits, box, present);
+        }
     }
 }
 
-void LabelStore::add_slice(SliceImage8 slice, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present) {
+void LabelStore::unpack_row(int y, int z, std::uint8_t* out) const {
+    const PackedRows& s = (*slices_)[static_cast<std::size_t>(z)];
+    const std::size_t row = static_cast<std::size_t>(y);
+    const std::uint8_t* labels = s.labels.data() + s.label_at[row];
+    const std::uint32_t first = s.end_at[row], last = s.end_at[row + 1];
+    if (first == last) {
+        std::copy_n(labels, width_, out);
+        return;
+    }
+    std::size_t x = 0;
+    for (std::uint32_t r = first; r < last; ++r, ++labels) {
+        const std::size_t end = s.ends[r];
+        std::fill(out + x, out + end, *labels);
+        x = end;
+    }
+}
+
+PackedSlice LabelStore::pack(SliceImage8 slice, int z, const LabelTable& shown, bool find_present) const {
     const std::size_t h = static_cast<std::size_t>(extent_.height);
+    PackedSlice packed{{}, {}, SolidBox(extent_), {}};
     try {
-        slices_->push_back(fit_slice(std::move(slice), extent_.width, extent_.height));
-        if (bit_words_ != 0) bits_.emplace_back(h * bit_words_, 0);
+        const std::vector<std::uint8_t> labels = fit_slice(std::move(slice), extent_.width, extent_.height);
+        packed.rows = pack_rows(labels.data(), width_, h);
+        if (bit_words_ != 0) packed.bits.assign(h * bit_words_, 0);
+        const std::array<std::uint8_t, 256> solid = solid_flags(shown);
+        for (std::size_t y = 0; y < h; ++y)
+            mark_row(labels.data() + y * width_, static_cast<int>(y), z, solid,
+                     bit_words_ != 0 ? packed.bits.data() + y * bit_words_ : nullptr, packed.box,
+                     find_present ? &packed.present : nullptr);
     } catch (const std::bad_alloc&) {
         fatal(memory_error_);
     } catch (const std::length_error&) {
         fatal(memory_error_);
     }
-    mark_solid(static_cast<int>(slices_->size()) - 1, shown, box, present);
+    return packed;
 }
 
-void LabelStore::mark_solid(int z, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present) {
-    const std::size_t w = width_;
-    std::array<std::uint8_t, 256> solid;
-    for (std::size_t v = 0; v < 256; ++v) solid[v] = shown[v] != 0;
-    std::array<std::uint8_t, 256> seen{};
-    for (int y = 0; y < extent_.height; ++y) {
-        const std::uint8_t* in = row(y, z);
-        if (present)
-            for (std::size_t x = 0; x < w; ++x) seen[in[x]] = 1;
-        int first = -1, last = -1;
-        if (bit_words_ != 0) {
-            std::uint64_t* bits = bits_[static_cast<std::size_t>(z)].data() + static_cast<std::size_t>(y) * bit_words_;
-            for (std::size_t g = 0; g < bit_words_; ++g) {
-                const std::size_t end = std::min(w, 64 * g + 64);
-                std::uint64_t word = 0;
-                std::size_t x = 64 * g;
-                // Eight flags at a time.
-                for (; x + 8 <= end; x += 8) {
-                    std::uint64_t flags = 0;
-                    for (std::size_t i = 0; i < 8; ++i) flags |= std::uint64_t{solid[in[x + i]]} << (8 * i);
-                    word |= gather_flags(flags) << (x & 63);
-                }
-                for (; x < end; ++x) word |= std::uint64_t{solid[in[x]]} << (x & 63);
-                bits[g] = word;
-                if (word == 0) continue;
-                if (first < 0) first = static_cast<int>(64 * g) + std::countr_zero(word);
-                last = static_cast<int>(64 * g) + 63 - std::countl_zero(word);
-            }
-        } else {
-            for (std::size_t x = 0; x < w; ++x)
-                if (shown[in[x]]) {
-                    if (first < 0) first = static_cast<int>(x);
-                    last = static_cast<int>(x);
-                }
-        }
-        if (first < 0) continue;
-        box.widen_axis(0, first);
-        box.widen_axis(0, last);
-        box.widen_axis(1, y);
-        box.widen_axis(2, z);
+void LabelStore::add(PackedSlice slice, SolidBox& box, std::array<bool, 256>* present) {
+    try {
+        slices_->push_back(std::move(slice.rows));
+        if (bit_words_ != 0) bits_.push_back(std::move(slice.bits));
+    } catch (const std::bad_alloc&) {
+        fatal(memory_error_);
     }
+    if (!slice.box.empty())
+        for (int axis = 0; axis < 3; ++axis) {
+            box.widen_axis(axis, slice.box.min[static_cast<std::size_t>(axis)]);
+            box.widen_axis(axis, slice.box.max[static_cast<std::size_t>(axis)]);
+        }
     if (present)
+        for (std::size_t v = 0; v < 256; ++v) (*present)[v] = (*present)[v] || slice.present[v];
+}
+
+void LabelStore::mark_row(const std::uint8_t* in, int y, int z, const std::array<std::uint8_t, 256>& solid,
+                          std::uint64_t* bits, SolidBox& box, std::array<bool, 256>* present) const {
+    const std::size_t w = width_;
+    if (present) {
+        std::array<std::uint8_t, 256> seen{};
+        for (std::size_t x = 0; x < w; ++x) seen[in[x]] = 1;
         for (std::size_t v = 0; v < 256; ++v) (*present)[v] = (*present)[v] || seen[v];
+    }
+    int first = -1, last = -1;
+    if (bits != nullptr) {
+        for (std::size_t g = 0; g < bit_words_; ++g) {
+            const std::size_t end = std::min(w, 64 * g + 64);
+            std::uint64_t word = 0;
+            std::size_t x = 64 * g;
+            // Eight flags at a time.
+            for (; x + 8 <= end; x += 8) {
+                std::uint64_t flags = 0;
+                for (std::size_t i = 0; i < 8; ++i) flags |= std::uint64_t{solid[in[x + i]]} << (8 * i);
+                word |= gather_flags(flags) << (x & 63);
+            }
+            for (; x < end; ++x) word |= std::uint64_t{solid[in[x]]} << (x & 63);
+            bits[g] = word;
+            if (word == 0) continue;
+            if (first < 0) first = static_cast<int>(64 * g) + std::countr_zero(word);
+            last = static_cast<int>(64 * g) + 63 - std::countl_zero(word);
+        }
+    } else {
+        for (std::size_t x = 0; x < w; ++x)
+            if (solid[in[x]]) {
+                if (first < 0) first = static_cast<int>(x);
+                last = static_cast<int>(x);
+            }
+    }
+    if (first < 0) return;
+    box.widen_axis(0, first);
+    box.widen_axis(0, last);
+    box.widen_axis(1, y);
+    box.widen_axis(2, z);
 }
 
 LoadedStack load_label_store(const SliceList& list, const LabelTable& shown, std::string_view memory_error,

@@ -147,5 +147,49 @@ TEST(LabelStore, SmallerSlicesArePaddedAndLargerOnesKeptAsRead) {
     for (int v = 0; v < 256; ++v) EXPECT_EQ(present[static_cast<std::size_t>(v)], v <= 7) << v;
 }
 
+// Rows are kept as runs or as they are, whichever is smaller; every way must read back
+// the labels given, one at a time and whole.
+TEST(LabelStore, PackedRowsReadBackAsGiven) {
+    const int w = 200;
+    std::mt19937 random(5);
+    std::vector<std::vector<std::uint8_t>> rows;
+    rows.push_back(std::vector<std::uint8_t>(w, 0));                    // one run
+    rows.push_back(std::vector<std::uint8_t>(w, 255));                  // one run, top label
+    std::vector<std::uint8_t> few(w, 3);
+    std::fill(few.begin() + 40, few.begin() + 41, 9);                   // a run of one voxel
+    std::fill(few.begin() + 150, few.end(), 7);                         // a run to the end
+    rows.push_back(few);
+    std::vector<std::uint8_t> many(w);                                  // 50 runs: above the linear scan
+    for (int x = 0; x < w; ++x) many[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x / 4 % 3);
+    rows.push_back(many);
+    std::vector<std::uint8_t> noise(w);                                 // more runs than fit: kept as is
+    for (auto& v : noise) v = static_cast<std::uint8_t>(random() % 7);  // no 7: only one row is shown
+    rows.push_back(noise);
+    std::vector<std::uint8_t> edge(w);                                  // just at the room limit
+    for (int x = 0; x < w; ++x) edge[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x / 3 % 2);
+    rows.push_back(edge);
+
+    const StackExtent e{w, static_cast<int>(rows.size()), 2};
+    LabelStore store(e, "memory allocation error.");
+    SolidBox box(e);
+    LabelTable shown{};
+    shown[7] = 1;
+    for (int z = 0; z < e.count; ++z) {
+        std::vector<std::uint8_t> samples;
+        for (const auto& r : rows) samples.insert(samples.end(), r.begin(), r.end());
+        store.add_slice(SliceImage8{e.width, e.height, samples}, shown, box, nullptr);
+    }
+    std::vector<std::uint8_t> unpacked(w);
+    for (int z = 0; z < e.count; ++z)
+        for (int y = 0; y < e.height; ++y) {
+            const auto& want = rows[static_cast<std::size_t>(y)];
+            for (int x = 0; x < w; ++x) ASSERT_EQ(store.label(x, y, z), want[static_cast<std::size_t>(x)]) << x << " " << y;
+            store.unpack_row(y, z, unpacked.data());
+            EXPECT_EQ(unpacked, want) << y;
+        }
+    EXPECT_EQ(box.min, (std::array<int, 3>{150, 2, 0}));
+    EXPECT_EQ(box.max, (std::array<int, 3>{199, 2, 1}));
+}
+
 }  // namespace
 }  // namespace slicemesh

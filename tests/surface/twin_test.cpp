@@ -131,14 +131,14 @@ TEST(TwinStacks, TheSameDirectoryAndNameFileAreReadOnce) {
     EXPECT_EQ(same.sides[0].store, same.sides[1].store);
     TwinStacks two_tables = load_twin_stacks(sa.args(), sa.args(), table_of({4}), table_of({5}), grey);
     EXPECT_NE(two_tables.sides[0].store, two_tables.sides[1].store);
-    EXPECT_EQ(two_tables.sides[0].store->row(0, 0), two_tables.sides[1].store->row(0, 0));
+    EXPECT_TRUE(two_tables.sides[0].store->shares_labels(*two_tables.sides[1].store));
     EXPECT_EQ(two_tables.box.min, (std::array<int, 3>{3, 1, 0}));
     EXPECT_EQ(two_tables.box.max, (std::array<int, 3>{65, 2, 1}));
     // Another name file for the same directory reads the stack again.
     const std::string inline_names = "-z0000.tif z0001.tif";
     TwinStacks reread =
         load_twin_stacks(sa.args(), {sa.directory, inline_names}, table_of({4}), table_of({4}), grey);
-    EXPECT_NE(reread.sides[0].store->row(0, 0), reread.sides[1].store->row(0, 0));
+    EXPECT_FALSE(reread.sides[0].store->shares_labels(*reread.sides[1].store));
 }
 
 TEST(TwinStacks, RefusesGridsThatDifferOrThatTheOutlineCannotCarry) {

@@ -193,7 +193,10 @@ TEST(MemoryFailure, SliceMemoryFollowsTheImageNotTheFile) {
 TEST(MemoryFailure, StackBeyondTheMemoryLimitEndsWithAMessage) {
     TempDir dir;
     const int side = 1024;
-    test::write_tiff(dir.file("s.tif"), side, side, std::vector<std::uint16_t>(side * side, 1));
+    // Noise: rows of labels that runs cannot hold in less room, so the store needs a byte a voxel.
+    std::vector<std::uint16_t> noise(side * side);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint16_t>(1 + (i * 2654435761u >> 7) % 2);
+    test::write_tiff(dir.file("s.tif"), side, side, noise);
     std::string names;
     for (int z = 0; z < 400; ++z) names += "s.tif\n";
     const std::string name_file = dir.write("names.txt", names);

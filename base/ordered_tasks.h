@@ -4,9 +4,11 @@
 // one thread makes. Each worker owns its scratch (grids, caches, buffers), so tasks share
 // nothing but what they only read.
 //
-// A task that throws ends the run with its exception when its turn comes, after the
-// results before it have been used; warnings a task gives are held and written at its
-// turn too, so stderr reads as it would with one thread.
+// A task that throws beside others is not final: at its turn the workers stop, and that
+// task and the rest run again on the calling thread alone. A failure is then exactly the
+// one-thread failure, and a task that ran out of memory beside others gets the memory
+// they held. Warnings a task gives are held and written at its turn, so stderr reads as
+// it would with one thread.
 
 #include <condition_variable>
 #include <cstddef>
@@ -43,6 +45,12 @@ Workers<Worker> make_workers(int n, MakeWorker make_worker) {
         }
     }
     return workers;
+}
+
+// For tasks that need nothing of their own.
+struct NoScratch {};
+inline Workers<NoScratch> bare_workers(int n) {
+    return make_workers<NoScratch>(n, [] { return std::make_unique<NoScratch>(); });
 }
 
 // Calls use(i, make(worker, i)) for i = 0 .. count-1 in that order, make running on one
@@ -136,8 +144,20 @@ void run_in_order(Workers<Worker>& workers, long long count, long long window, M
             ++used;
         }
         changed.notify_all();
+        if (turn.error) {
+            turn = Slot{};
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            for (std::thread& t : threads) t.join();
+            threads.clear();
+            slots.clear();
+            for (; i < count; ++i) use(i, make(*workers.front(), i));
+            return;
+        }
         if (!turn.warnings.empty()) std::fputs(turn.warnings.c_str(), stderr);
-        if (turn.error) std::rethrow_exception(turn.error);
         use(i, std::move(*turn.result));
     }
 }

@@ -24,4 +24,10 @@ int thread_count() {
     return hardware == 0 ? 1 : static_cast<int>(hardware);
 }
 
+int threads_within(int threads, double bytes_each) {
+    constexpr double budget = 1024.0 * 1024.0 * 1024.0;
+    if (bytes_each * threads <= budget) return threads;
+    return bytes_each >= budget ? 1 : static_cast<int>(budget / bytes_each);
+}
+
 }  // namespace slicemesh

@@ -11,4 +11,8 @@ int parse_thread_count(const char* text);
 // SLICEMESH_THREADS when it parses, else std::thread::hardware_concurrency(), at least 1.
 int thread_count();
 
+// At most threads, and no more than keep tasks of bytes_each under a gibibyte in flight
+// (at least 1): huge slices are read one at a time, as memory allows.
+int threads_within(int threads, double bytes_each);
+
 }  // namespace slicemesh

@@ -45,7 +45,7 @@ char* put_vertex(char* p, const std::array<NumberText, 3>& xyz) {
 
 }  // namespace
 
-void AsciiStlWriter::facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2) {
+char* format_ascii_facet(char* at, Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2) {
     // The normal line takes one of six fixed texts.
     static constexpr std::string_view normal_lines[6] = {
         "facet normal -1 0 0\nouter loop\n", "facet normal 1 0 0\nouter loop\n",
@@ -53,14 +53,12 @@ void AsciiStlWriter::facet(Direction d, int p, int u0, int v0, int u1, int v1, i
         "facet normal 0 0 -1\nouter loop\n", "facet normal 0 0 1\nouter loop\n"};
     // A facet is at most 32 + 3 x 43 + 17 bytes, plus the slack of put_number; formatting
     // straight into the buffer keeps millions of facets cheap.
-    char* at = out_.reserve(256);
     at = put_text(at, normal_lines[index_of(d)]);
     const NumberText plane = number_text(p);
     at = put_vertex(at, corner_xyz(d, plane, number_text(u0), number_text(v0)));
     at = put_vertex(at, corner_xyz(d, plane, number_text(u1), number_text(v1)));
     at = put_vertex(at, corner_xyz(d, plane, number_text(u2), number_text(v2)));
-    at = put_text(at, "endloop\nendfacet\n");
-    out_.commit(at);
+    return put_text(at, "endloop\nendfacet\n");
 }
 
 void AsciiStlWriter::end() {

@@ -13,13 +13,22 @@ namespace slicemesh {
 
 inline constexpr std::string_view ascii_stl_write_error = "STL data write error.";
 
+// Room a facet may take when formatted.
+inline constexpr std::size_t ascii_facet_room = 256;
+// Formats the seven lines of one facet at `at` and returns their end.
+char* format_ascii_facet(char* at, Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2);
+
 class AsciiStlWriter {
 public:
     explicit AsciiStlWriter(std::FILE* stream) : out_(stream) {}
 
     void begin() { out_.put("solid\n"); }
     // Corners (u0, v0), (u1, v1), (u2, v2) in plane p, printed in the order received.
-    void facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2);
+    void facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2) {
+        out_.commit(format_ascii_facet(out_.reserve(ascii_facet_room), d, p, u0, v0, u1, v1, u2, v2));
+    }
+    // Facets formatted elsewhere, in order.
+    void write_facets(const char* bytes, std::size_t count) { out_.write(bytes, count); }
     // Writes "endsolid"; ends with "STL data write error." when any write failed.
     void end();
     void facet(const PlaneTriangle& t) {

@@ -1,5 +1,6 @@
 #include "stl/binary_stl.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -47,28 +48,42 @@ void BinaryStlWriter::begin_leading_count(std::uint32_t total) {
     flush_or_fail(stl_facets_write_error);
 }
 
-void BinaryStlWriter::facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2,
-                            std::uint16_t word) {
-    if (count_ == facet_limit_) fatal(stl_too_many_facets);
+void format_binary_facet(unsigned char* at, const UnitFactors& units, Direction d, int p, int u0, int v0, int u1,
+                         int v1, int u2, int v2, std::uint16_t word) {
     // Products in double, then rounded once to single precision.
-    auto scaled = [this](std::array<int, 3> xyz) {
-        return std::array<float, 3>{static_cast<float>(xyz[0] * units_.x), static_cast<float>(xyz[1] * units_.y),
-                                    static_cast<float>(xyz[2] * units_.z)};
+    auto scaled = [&units](std::array<int, 3> xyz) {
+        return std::array<float, 3>{static_cast<float>(xyz[0] * units.x), static_cast<float>(xyz[1] * units.y),
+                                    static_cast<float>(xyz[2] * units.z)};
     };
     const std::array<std::array<float, 3>, 4> vectors = {
         facet_normal(d), scaled(corner_xyz(d, p, u0, v0)), scaled(corner_xyz(d, p, u1, v1)),
         scaled(corner_xyz(d, p, u2, v2))};
-    unsigned char record[stl_facet_size];
-    unsigned char* at = record;
     for (const std::array<float, 3>& vec : vectors)
         for (float f : vec) {
             put_float(at, f);
             at += 4;
         }
-    record[48] = static_cast<unsigned char>(word);
-    record[49] = static_cast<unsigned char>(word >> 8);
+    at[0] = static_cast<unsigned char>(word);
+    at[1] = static_cast<unsigned char>(word >> 8);
+}
+
+void BinaryStlWriter::facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2,
+                            std::uint16_t word) {
+    if (count_ == facet_limit_) fatal(stl_too_many_facets);
+    unsigned char record[stl_facet_size];
+    format_binary_facet(record, units_, d, p, u0, v0, u1, v1, u2, v2, word);
     out_.write(record, sizeof record);
     ++count_;
+}
+
+void BinaryStlWriter::write_facets(const unsigned char* records, std::uint64_t count) {
+    const std::uint64_t room = facet_limit_ - count_;
+    out_.write(records, std::min(count, room) * stl_facet_size);
+    if (count > room) {
+        count_ = facet_limit_;
+        fatal(stl_too_many_facets);
+    }
+    count_ += static_cast<std::uint32_t>(count);
 }
 
 void BinaryStlWriter::flush_facets() { flush_or_fail(stl_data_write_error); }

@@ -31,6 +31,11 @@ constexpr std::uint16_t colour_word(std::uint8_t first, std::uint8_t second, std
     return static_cast<std::uint16_t>(0x8000 | (first & 0xF8) << 7 | (second & 0xF8) << 2 | (third & 0xF8) >> 3);
 }
 
+// Formats one 50-byte facet record at `at`: the normal of d, the corners (u0, v0), (u1, v1),
+// (u2, v2) of plane p scaled by the units, and the colour word.
+void format_binary_facet(unsigned char* at, const UnitFactors& units, Direction d, int p, int u0, int v0, int u1,
+                         int v1, int u2, int v2, std::uint16_t word);
+
 class BinaryStlWriter {
 public:
     // stream is not owned; closing it is the caller's. A null stream, attached later, lets
@@ -52,6 +57,12 @@ public:
     void facet(const PlaneTriangle& t, std::uint16_t word) {
         facet(t.direction, t.plane, t.u[0], t.v[0], t.u[1], t.v[1], t.u[2], t.v[2], word);
     }
+
+    // count records formatted elsewhere, in order; as many as the limit allows before the
+    // same failure.
+    void write_facets(const unsigned char* records, std::uint64_t count);
+
+    const UnitFactors& units() const { return units_; }
 
     // Writes out the buffered facets; with a leading count this ends the file.
     void flush_facets();

@@ -11,11 +11,9 @@ namespace slicemesh {
 BitPlaneStack::BitPlaneStack(StackExtent extent, std::span<const std::uint8_t> selection)
     : extent_(extent), selection_(selection), width_(static_cast<std::size_t>(extent.width)) {
     try {
-        const std::size_t groups = static_cast<std::size_t>((extent.count + 7) / 8);
-        groups_.resize(groups);
+        groups_.resize(static_cast<std::size_t>((extent.count + 7) / 8));
         // The sweep scratch too: a memory failure must come before any output.
-        slab_.resize(8 * groups * static_cast<std::size_t>(extent.height));
-        z_flags_.resize(8 * groups);
+        reader_ = std::make_unique<BitPlaneReader>(*this);
     } catch (const std::bad_alloc&) {
         fatal(memory_message);
     }
@@ -76,47 +74,59 @@ void BitPlaneStack::add_slice(int z, const SliceImage16& slice, SolidBox& box) {
     }
 }
 
-void BitPlaneStack::load_slab(int block) {
-    const std::size_t groups = groups_.size();
-    const std::size_t height = static_cast<std::size_t>(extent_.height);
+BitPlaneReader::BitPlaneReader(const BitPlaneStack& stack) : stack_(stack) {
+    const std::size_t groups = static_cast<std::size_t>(stack.group_count());
+    try {
+        slab_.resize(8 * groups * static_cast<std::size_t>(stack.extent().height));
+        z_flags_.resize(8 * groups);
+    } catch (const std::bad_alloc&) {
+        fatal(memory_message);
+    }
+}
+
+void BitPlaneReader::load_slab(int block) {
+    const StackExtent extent = stack_.extent();
+    const std::size_t width = static_cast<std::size_t>(extent.width);
+    const std::size_t groups = static_cast<std::size_t>(stack_.group_count());
+    const std::size_t height = static_cast<std::size_t>(extent.height);
     const std::size_t plane = groups * height;  // bytes of one x plane in the slab
     slab_.resize(8 * plane);
     const int x0 = 8 * block;
-    const int xs = std::min(8, extent_.width - x0);
+    const int xs = std::min(8, extent.width - x0);
     for (std::size_t g = 0; g < groups; ++g) {
-        const std::uint8_t* in = group(static_cast<int>(g));
+        const std::uint8_t* in = stack_.group(static_cast<int>(g));
         for (std::size_t y = 0; y < height; ++y) {
-            const std::uint8_t* bytes = in + y * width_ + static_cast<std::size_t>(x0);
+            const std::uint8_t* bytes = in + y * width + static_cast<std::size_t>(x0);
             for (int k = 0; k < xs; ++k) slab_[static_cast<std::size_t>(k) * plane + g * height + y] = bytes[k];
         }
     }
     slab_block_ = block;
 }
 
-void BitPlaneStack::solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid) {
+void BitPlaneReader::solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid) {
     const int count = last - first + 1;
+    const StackExtent extent = stack_.extent();
+    const std::size_t width = static_cast<std::size_t>(extent.width);
+    const std::size_t groups = static_cast<std::size_t>(stack_.group_count());
     switch (axis_of(d)) {
     case 2: {  // z plane p: row y, columns x, straight from the group
-        const std::uint8_t* in = group(p >> 3) + static_cast<std::size_t>(row) * width_ + static_cast<std::size_t>(first);
+        const std::uint8_t* in = stack_.group(p >> 3) + static_cast<std::size_t>(row) * width + static_cast<std::size_t>(first);
         const int bit = p & 7;
         for (int i = 0; i < count; ++i) solid[i] = (in[i] >> bit) & 1;
         break;
     }
     case 1: {  // y plane p: row x, columns z, one byte of eight z per group
-        const std::size_t at = static_cast<std::size_t>(p) * width_ + static_cast<std::size_t>(row);
+        const std::size_t at = static_cast<std::size_t>(p) * width + static_cast<std::size_t>(row);
         const int g_first = first >> 3, g_last = last >> 3;
-        z_flags_.resize(8 * groups_.size());
-        for (int g = g_first; g <= g_last; ++g) {
-            store8(z_flags_.data() + 8 * g, spread_table.words[group(g)[at]]);
-        }
+        for (int g = g_first; g <= g_last; ++g) store8(z_flags_.data() + 8 * g, spread_table.words[stack_.group(g)[at]]);
         std::memcpy(solid, z_flags_.data() + first, static_cast<std::size_t>(count));
         break;
     }
     default: {  // x plane p: row z, columns y, from the slab of p's block
         if (slab_block_ != p >> 3) load_slab(p >> 3);
-        const std::size_t plane = groups_.size() * static_cast<std::size_t>(extent_.height);
+        const std::size_t plane = groups * static_cast<std::size_t>(extent.height);
         const std::uint8_t* in = slab_.data() + static_cast<std::size_t>(p & 7) * plane +
-                                 static_cast<std::size_t>(row >> 3) * static_cast<std::size_t>(extent_.height) +
+                                 static_cast<std::size_t>(row >> 3) * static_cast<std::size_t>(extent.height) +
                                  static_cast<std::size_t>(first);
         const int bit = row & 7;
         for (int i = 0; i < count; ++i) solid[i] = (in[i] >> bit) & 1;

@@ -17,29 +17,57 @@ namespace slicemesh {
 
 inline constexpr const char* memory_message = "memory allocation error.";
 
+class BitPlaneStack;
+
+// The face sweep's plain Source over a stack: the stack is only read, and the reader keeps
+// the sweep's turned planes, so that several readers can sweep one stack side by side.
+class BitPlaneReader {
+public:
+    // Allocates its scratch; fails with "memory allocation error.".
+    explicit BitPlaneReader(const BitPlaneStack& stack);
+
+    void solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid);
+    void label_faces(Direction, int, int, int, int, const std::uint8_t*) {}
+
+private:
+    void load_slab(int block);
+
+    const BitPlaneStack& stack_;
+    // For x planes: slab_[k][g][y] is byte [y][8 block + k] of group g, so that a grid row
+    // (fixed z, running y) of plane x is contiguous. Holds the planes of one block of
+    // eight x values; H x 8 ceil(N / 8) bytes, about one slice.
+    std::vector<std::uint8_t> slab_;
+    int slab_block_ = -1;                // the block in slab_, -1 for none
+    std::vector<std::uint8_t> z_flags_;  // scratch for y planes: flags by z, padded to whole groups
+};
+
 class BitPlaneStack {
 public:
     // Allocates the group table; fails with "memory allocation error.". selection has
     // 65536 entries, nonzero for the solid labels; it must outlive the stack.
     BitPlaneStack(StackExtent extent, std::span<const std::uint8_t> selection);
 
-    // Stores slice z (slices come in order 0, 1, ...): voxels whose sample is selected
+    // Stores slice z (the slices of a group come in order): voxels whose sample is selected
     // become solid and widen the box. Pixels outside the slice, or outside the stack's
-    // width and height, stay empty.
+    // width and height, stay empty. Different groups can be stored side by side.
     void add_slice(int z, const SliceImage16& slice, SolidBox& box);
 
     bool solid(int x, int y, int z) const {
         return (group(z >> 3)[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)] >> (z & 7)) & 1;
     }
 
-    // Source of the face sweep.
-    void solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid);
+    // Source of the face sweep, through a reader of its own.
+    void solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid) {
+        reader_->solid_row(d, p, row, first, last, solid);
+    }
     void label_faces(Direction, int, int, int, int, const std::uint8_t*) {}
 
-private:
+    StackExtent extent() const { return extent_; }
+    // Group g: slices 8g..8g+7 as H rows of W bytes.
     const std::uint8_t* group(int g) const { return groups_[static_cast<std::size_t>(g)].get(); }
-    void load_slab(int block);
+    int group_count() const { return static_cast<int>(groups_.size()); }
 
+private:
     template <typename Selected>
     void store_rows(int z, const SliceImage16& slice, SolidBox& box, Selected selected);
 
@@ -52,12 +80,7 @@ private:
     std::uint16_t run_span_ = 0;  // run_high - run_low
     std::size_t width_;                                  // W, the row length of a group
     std::vector<std::unique_ptr<std::uint8_t[]>> groups_;  // ceil(N / 8) groups, allocated as their first slice arrives
-    // For x planes: slab_[k][g][y] is byte [y][8 block + k] of group g, so that a grid row
-    // (fixed z, running y) of plane x is contiguous. Holds the planes of one block of
-    // eight x values; H x 8 ceil(N / 8) bytes, about one slice.
-    std::vector<std::uint8_t> slab_;
-    int slab_block_ = -1;                                // the block in slab_, -1 for none
-    std::vector<std::uint8_t> z_flags_;                  // scratch for y planes: flags by z, padded to whole groups
+    std::unique_ptr<BitPlaneReader> reader_;             // made with the stack: its scratch fails before any output
 };
 
 }  // namespace slicemesh

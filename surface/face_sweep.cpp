@@ -1,12 +1,37 @@
 #include "surface/face_sweep.h"
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 
 #include "base/byte_words.h"
 #if SLICEMESH_SSE2
 #include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
 #endif
+
+namespace slicemesh {
+
+std::vector<SweepPiece> sweep_pieces(const SolidBox& box) {
+    constexpr int block = 64;
+    std::vector<SweepPiece> pieces;
+    if (box.empty()) return pieces;
+    for (Direction d : all_directions) {
+        const std::size_t a = static_cast<std::size_t>(axis_of(d));
+        const int p_min = box.min[a], p_max = box.max[a];
+        // Block k holds planes block k .. block k + block - 1; the sweep meets the blocks
+        // upward for a minus direction and downward for a plus one.
+        for (int i = 0; i <= p_max - p_min;) {
+            const int p = is_plus(d) ? p_max - i : p_min + i;
+            const int to_edge = is_plus(d) ? p % block : block - 1 - p % block;
+            const int last = std::min(i + to_edge, p_max - p_min);
+            pieces.push_back({d, i, last});
+            i = last + 1;
+        }
+    }
+    return pieces;
+}
+
+}  // namespace slicemesh
 
 namespace slicemesh::sweep_detail {
 

@@ -58,6 +58,14 @@ struct SolidBox {
         if (value < min[a]) min[a] = value;
         if (value > max[a]) max[a] = value;
     }
+    // Widens to another box of the same stack.
+    void widen(const SolidBox& other) {
+        if (other.empty()) return;
+        for (int axis = 0; axis < 3; ++axis) {
+            widen_axis(axis, other.min[static_cast<std::size_t>(axis)]);
+            widen_axis(axis, other.max[static_cast<std::size_t>(axis)]);
+        }
+    }
     bool empty() const { return min[0] > max[0] || min[1] > max[1] || min[2] > max[2]; }
 };
 
@@ -96,11 +104,24 @@ FaceSpan update_cells(std::uint8_t* cells, const std::uint8_t* solid, int count)
 
 }  // namespace sweep_detail
 
-// Sweeps one direction. The outline's grid must be at least the layout's reset extent;
-// solid is scratch of at least the layout's column count plus 8 bytes.
+// The planes of a direction in sweep order (from the outside in), first..last being
+// indices into that order: index i is plane p_min + i for a minus direction and p_max - i
+// for a plus one, p_min..p_max being the box along the sweep axis.
+struct SweepPiece {
+    Direction d;
+    int first;
+    int last;
+};
+
+// Sweeps the planes of one piece of a direction. The outline's grid must be at least the
+// layout's reset extent; solid is scratch of at least the layout's column count plus 8
+// bytes. A piece that does not start at the first plane begins from the plane before it,
+// which leaves every cell as the whole sweep would have left it (a cell carries only its
+// last two planes), so the pieces of a direction can be swept apart.
 template <typename Source, typename PlaneSink>
-void face_sweep(Direction d, StackExtent extent, const SolidBox& box, Outline& outline, Source& source,
+void face_sweep(const SweepPiece& piece, StackExtent extent, const SolidBox& box, Outline& outline, Source& source,
                 PlaneSink& planes, std::vector<std::uint8_t>& solid) {
+    const Direction d = piece.d;
     const SweepLayout layout = sweep_layout(d, extent);
     sweep_detail::reset_grid(outline, layout.rows, layout.columns);
     const auto at = [](const std::array<int, 3>& v, int axis) { return v[static_cast<std::size_t>(axis)]; };
@@ -111,7 +132,14 @@ void face_sweep(Direction d, StackExtent extent, const SolidBox& box, Outline& o
     const int width = col_last - col_first + 1;
     if (solid.size() < static_cast<std::size_t>(width) + 8) solid.resize(static_cast<std::size_t>(width) + 8);
 
-    for (int i = 0; i <= p_max - p_min; ++i) {
+    if (piece.first > 0) {
+        const int p = plus ? p_max - (piece.first - 1) : p_min + (piece.first - 1);
+        for (int row = row_first; row <= row_last; ++row) {
+            source.solid_row(d, p, row, col_first, col_last, solid.data());
+            sweep_detail::update_cells(outline.work_row(row) + col_first, solid.data(), width);
+        }
+    }
+    for (int i = piece.first; i <= piece.last; ++i) {
         const int p = plus ? p_max - i : p_min + i;
         int face_row_first = layout.rows, face_row_last = -1;
         int face_col_first = layout.columns, face_col_last = -1;
@@ -129,6 +157,24 @@ void face_sweep(Direction d, StackExtent extent, const SolidBox& box, Outline& o
         if (face_row_last >= 0) planes(plus ? p + 1 : p, face_col_first, face_row_first, face_col_last, face_row_last);
     }
 }
+
+// The number of planes a direction sweeps over the box.
+inline int sweep_plane_count(Direction d, const SolidBox& box) {
+    const std::size_t a = static_cast<std::size_t>(axis_of(d));
+    return box.max[a] - box.min[a] + 1;
+}
+
+// Sweeps one whole direction.
+template <typename Source, typename PlaneSink>
+void face_sweep(Direction d, StackExtent extent, const SolidBox& box, Outline& outline, Source& source,
+                PlaneSink& planes, std::vector<std::uint8_t>& solid) {
+    face_sweep(SweepPiece{d, 0, sweep_plane_count(d, box) - 1}, extent, box, outline, source, planes, solid);
+}
+
+// The six directions mx..pz cut into pieces of at most 64 planes, in output order. The
+// pieces' planes are aligned to multiples of 64, so that each meets a source's block of
+// turned planes once.
+std::vector<SweepPiece> sweep_pieces(const SolidBox& box);
 
 // The grids of the six sweeps: one per sweep axis, each of its own reset extent, so that a
 // long thin stack needs no square grid of its longest side. Allocated before any sweep,
@@ -157,30 +203,35 @@ private:
     std::vector<std::uint8_t> scratch_;
 };
 
-// Sweeps the six directions in the order mx..pz and triangulates every plane's faces with
-// the grids' outline form. The Surface receives
-//   void start_direction(Direction d, Outline& outline);  // before the first plane of d
+// Sweeps one piece and triangulates every plane's faces with the grids' outline form. The
+// Surface receives
+//   void start_direction(Direction d, Outline& outline);  // before the first plane of the piece
 //   void set_plane(int plane);                            // before that plane's triangles
 // and the triangles themselves: operator()(xa, ya, xb, yb, xc, yc) in the plain form, with
 // a trailing std::int32_t label in the labelled form.
 template <typename Source, typename Surface>
-void sweep_surface(SweepGrids& grids, StackExtent extent, const SolidBox& box, Source& source, Surface& surface) {
-    std::vector<std::uint8_t>& scratch = grids.scratch();
-    for (Direction d : all_directions) {
-        Outline& outline = grids.of(d);
-        surface.start_direction(d, outline);
-        auto triangulate = [&](auto sink) {
-            auto planes = [&](int p, int x0, int y0, int x1, int y1) {
-                surface.set_plane(p);
-                outline.outline_regions(x0, y0, x1, y1, sink);
-            };
-            face_sweep(d, extent, box, outline, source, planes, scratch);
+void sweep_surface(SweepGrids& grids, StackExtent extent, const SolidBox& box, Source& source, Surface& surface,
+                   const SweepPiece& piece) {
+    Outline& outline = grids.of(piece.d);
+    surface.start_direction(piece.d, outline);
+    auto triangulate = [&](auto sink) {
+        auto planes = [&](int p, int x0, int y0, int x1, int y1) {
+            surface.set_plane(p);
+            outline.outline_regions(x0, y0, x1, y1, sink);
         };
-        if constexpr (std::is_invocable_v<Surface&, int, int, int, int, int, int, std::int32_t>)
-            triangulate(make_labelled_sink(surface));
-        else
-            triangulate(make_plain_sink(surface));
-    }
+        face_sweep(piece, extent, box, outline, source, planes, grids.scratch());
+    };
+    if constexpr (std::is_invocable_v<Surface&, int, int, int, int, int, int, std::int32_t>)
+        triangulate(make_labelled_sink(surface));
+    else
+        triangulate(make_plain_sink(surface));
+}
+
+// The six directions in the order mx..pz, each swept whole.
+template <typename Source, typename Surface>
+void sweep_surface(SweepGrids& grids, StackExtent extent, const SolidBox& box, Source& source, Surface& surface) {
+    for (Direction d : all_directions)
+        sweep_surface(grids, extent, box, source, surface, SweepPiece{d, 0, sweep_plane_count(d, box) - 1});
 }
 
 }  // namespace slicemesh

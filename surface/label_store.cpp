@@ -8,6 +8,8 @@
 #include "outline/outline.h"
 #include "base/byte_words.h"
 #include "base/diagnostics.h"
+#include "base/ordered_tasks.h"
+#include "base/thread_count.h"
 
 namespace slicemesh {
 
@@ -163,11 +165,7 @@ void LabelStore::add(PackedSlice slice, SolidBox& box, std::array<bool, 256>* pr
     } catch (const std::bad_alloc&) {
         fatal(memory_error_);
     }
-    if (!slice.box.empty())
-        for (int axis = 0; axis < 3; ++axis) {
-            box.widen_axis(axis, slice.box.min[static_cast<std::size_t>(axis)]);
-            box.widen_axis(axis, slice.box.max[static_cast<std::size_t>(axis)]);
-        }
+    box.widen(slice.box);
     if (present)
         for (std::size_t v = 0; v < 256; ++v) (*present)[v] = (*present)[v] || slice.present[v];
 }
@@ -218,8 +216,19 @@ LoadedStack load_label_store(const SliceList& list, const LabelTable& shown, std
     check_outline_extent(OutlineForm::labelled, list.width, list.height, list.count);
     const StackExtent extent{list.width, list.height, list.count};
     LoadedStack loaded{LabelStore(extent, memory_error), SolidBox(extent), {}};
-    for (const std::string& path : list.paths)
-        loaded.store.add_slice(read_tiff_slice8(path), shown, loaded.box, find_present ? &loaded.present : nullptr);
+    // Slices are read and packed side by side, and added in order.
+    const double slice_bytes = static_cast<double>(extent.width) * extent.height;
+    Workers<NoScratch> workers = bare_workers(threads_within(thread_count(), 2 * slice_bytes));
+    const LabelStore& store = loaded.store;
+    run_in_order(
+        workers, list.count, 2 * static_cast<long long>(workers.size()),
+        [&](NoScratch&, long long z) {
+            return store.pack(read_tiff_slice8(list.paths[static_cast<std::size_t>(z)]), static_cast<int>(z), shown,
+                              find_present);
+        },
+        [&](long long, PackedSlice&& slice) {
+            loaded.store.add(std::move(slice), loaded.box, find_present ? &loaded.present : nullptr);
+        });
     return loaded;
 }
 

@@ -24,8 +24,15 @@ public:
                          const LabelValues& values)
         : store_(store), box_(box), source_(store, box, shown, values), grids_(OutlineForm::labelled, store.extent()) {}
 
+    // The whole surface, directions mx..pz.
     template <typename Surface>
     void run(Surface& surface) {
+        for (Direction d : all_directions) run(surface, SweepPiece{d, 0, sweep_plane_count(d, box_) - 1});
+    }
+
+    // One piece of it; any number of sweeps over the same store can run side by side.
+    template <typename Surface>
+    void run(Surface& surface, const SweepPiece& piece) {
         // Each direction's face cells take their values into that direction's label grid.
         struct Forward {
             Surface& surface;
@@ -39,7 +46,7 @@ public:
                 surface(xa, ya, xb, yb, xc, yc, value);
             }
         } forward{surface, source_};
-        sweep_surface(grids_, store_.extent(), box_, source_, forward);
+        sweep_surface(grids_, store_.extent(), box_, source_, forward, piece);
     }
 
 private:

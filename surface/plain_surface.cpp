@@ -1,5 +1,7 @@
 #include "surface/plain_surface.h"
 
+#include "surface/piece_sweep.h"
+
 namespace slicemesh {
 
 void write_plain_surface(SweepGrids& grids, BitPlaneStack& stack, StackExtent extent, const SolidBox& box,
@@ -13,6 +15,32 @@ void write_plain_surface(SweepGrids& grids, BitPlaneStack& stack, StackExtent ex
 void write_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBox& box, AsciiStlWriter& stl) {
     SweepGrids grids(OutlineForm::plain, extent);
     write_plain_surface(grids, stack, extent, box, stl);
+}
+
+ByteChunk PlainSurfaceWorker::sweep_piece(const SweepPiece& piece) {
+    ByteChunk text(last_size_ + last_size_ / 4);
+    auto facet = [&text](Direction d, int plane, int ua, int va, int ub, int vb, int uc, int vc) {
+        text.commit(format_ascii_facet(text.reserve(ascii_facet_room), d, plane, ua, va, ub, vb, uc, vc));
+    };
+    sweep_plain_surface(grids_, reader_, extent_, box_, facet, piece);
+    last_size_ = text.size();
+    return text;
+}
+
+void PlainSurfaceWorker::write_all(AsciiStlWriter& stl) {
+    auto facet = [&stl](Direction d, int plane, int ua, int va, int ub, int vb, int uc, int vc) {
+        stl.facet(d, plane, ua, va, ub, vb, uc, vc);
+    };
+    for (Direction d : all_directions)
+        sweep_plain_surface(grids_, reader_, extent_, box_, facet, SweepPiece{d, 0, sweep_plane_count(d, box_) - 1});
+}
+
+void write_plain_surface(Workers<PlainSurfaceWorker>& workers, const SolidBox& box, AsciiStlWriter& stl) {
+    if (workers.size() == 1) {
+        workers.front()->write_all(stl);
+        return;
+    }
+    sweep_pieces_in_order(workers, box, [&stl](ByteChunk&& text) { stl.write_facets(text.data(), text.size()); });
 }
 
 }  // namespace slicemesh

@@ -118,6 +118,22 @@ TEST(RunInOrder, FailureAndWarningsComeAtTheirTurn) {
     }
 }
 
+// A task that fails beside others (out of memory, say) runs again alone on the calling
+// thread, and the run goes on as with one thread.
+TEST(RunInOrder, ATaskThatFailsBesideOthersRunsAgainAlone) {
+    Workers<Counter> workers = counters(3);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<long long> seen;
+    run_in_order(workers, 40, 4, [&](Counter&, long long i) {
+        if (i == 7 && std::this_thread::get_id() != caller) throw std::bad_alloc();
+        return i;
+    }, [&](long long i, long long r) {
+        EXPECT_EQ(r, i);
+        seen.push_back(i);
+    });
+    EXPECT_EQ(seen.size(), 40u);
+}
+
 TEST(RunInOrder, AFailingUseStopsTheWorkers) {
     Workers<Counter> workers = counters(3);
     EXPECT_THROW(run_in_order(workers, 1000000, 6, [](Counter&, long long i) { return i; },

@@ -14,14 +14,14 @@ namespace {
 
 using test::Volume;
 
-std::string surface_document(const Volume& v) {
-    BitPlaneStack stack(v.extent, test::nonzero_labels());
-    SolidBox box = test::load_stack(stack, v);
+// The whole document that write(stl) makes between "solid" and "endsolid".
+template <typename Write>
+std::string document(Write write) {
     std::FILE* file = std::tmpfile();
     {
         AsciiStlWriter stl(file);
         stl.begin();
-        write_plain_surface(stack, v.extent, box, stl);
+        write(stl);
         stl.end();
     }
     std::string text;
@@ -30,6 +30,12 @@ std::string surface_document(const Volume& v) {
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
     std::fclose(file);
     return text;
+}
+
+std::string surface_document(const Volume& v) {
+    BitPlaneStack stack(v.extent, test::nonzero_labels());
+    SolidBox box = test::load_stack(stack, v);
+    return document([&](AsciiStlWriter& stl) { write_plain_surface(stack, v.extent, box, stl); });
 }
 
 TEST(PlainSurface, SingleVoxelGivesOneSquarePerFace) {
@@ -52,6 +58,51 @@ TEST(PlainSurface, RandomStacksCoverEveryExposedFaceOnce) {
         if (v.box().empty()) continue;
         SCOPED_TRACE(::testing::Message() << "round " << round);
         test::expect_covers_faces(v, surface_document(v));
+    }
+}
+
+// The pieces of every direction cover its planes once, in sweep order, and never cross a
+// multiple of 64.
+TEST(SweepPieces, CoverEachDirectionInOrderAlignedTo64) {
+    StackExtent e{300, 200, 130};
+    SolidBox box(e);
+    box.widen(5, 63, 64);
+    box.widen(257, 64, 129);
+    const std::vector<SweepPiece> pieces = sweep_pieces(box);
+    std::size_t k = 0;
+    for (Direction d : all_directions) {
+        const std::size_t a = static_cast<std::size_t>(axis_of(d));
+        const int n = box.max[a] - box.min[a] + 1;
+        int next = 0;
+        for (; k < pieces.size() && pieces[k].d == d; ++k) {
+            EXPECT_EQ(pieces[k].first, next);
+            EXPECT_LE(pieces[k].first, pieces[k].last);
+            const int p_first = is_plus(d) ? box.max[a] - pieces[k].first : box.min[a] + pieces[k].first;
+            const int p_last = is_plus(d) ? box.max[a] - pieces[k].last : box.min[a] + pieces[k].last;
+            EXPECT_EQ(p_first / 64, p_last / 64) << suffix(d) << " " << k;
+            next = pieces[k].last + 1;
+        }
+        EXPECT_EQ(next, n) << suffix(d);
+    }
+    EXPECT_EQ(k, pieces.size());
+    EXPECT_TRUE(sweep_pieces(SolidBox(e)).empty());
+}
+
+// Swept piece by piece on any number of workers, the document is the one-sweep document.
+TEST(PlainSurface, PiecesOnWorkersGiveTheSameDocument) {
+    std::mt19937 rng(3);
+    for (StackExtent e : {StackExtent{150, 70, 140}, StackExtent{9, 200, 66}}) {
+        const Volume v = test::random_volume(rng, e, 0.05, 4);
+        const std::string whole = surface_document(v);
+        BitPlaneStack stack(v.extent, test::nonzero_labels());
+        const SolidBox box = test::load_stack(stack, v);
+        ASSERT_GT(sweep_pieces(box).size(), 6u);
+        for (int threads : {1, 2, 3}) {
+            Workers<PlainSurfaceWorker> workers = make_workers<PlainSurfaceWorker>(
+                threads, [&] { return std::make_unique<PlainSurfaceWorker>(stack, box); });
+            const std::string text = document([&](AsciiStlWriter& stl) { write_plain_surface(workers, box, stl); });
+            EXPECT_TRUE(text == whole) << threads << " threads, " << e.width << " wide";
+        }
     }
 }
 

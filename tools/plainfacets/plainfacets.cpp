@@ -1,15 +1,19 @@
 #include "tools/plainfacets/plainfacets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "outline/outline.h"
 #include "base/diagnostics.h"
+#include "base/ordered_tasks.h"
+#include "base/thread_count.h"
 #include "slicein/slice_list.h"
 #include "slicein/tiff_slice.h"
 #include "stl/ascii_stl.h"
 #include "surface/bit_plane_stack.h"
 #include "surface/plain_surface.h"
+#include "surface/piece_sweep.h"
 #include "surface/range_list.h"
 
 namespace slicemesh {
@@ -26,17 +30,26 @@ int run_plainfacets(int argc, char** argv) {
     const StackExtent extent{list.width, list.height, list.count};
     BitPlaneStack stack(extent, selection);
     SolidBox box(extent);
-    for (int z = 0; z < list.count; ++z) {
-        SliceImage16 slice = read_tiff_slice16(list.paths[static_cast<std::size_t>(z)]);
-        stack.add_slice(z, slice, box);
-    }
+    // Each group of eight slices is decoded and stored by one thread, the groups side by side.
+    const double slice_bytes = 2.0 * list.width * list.height;
+    Workers<NoScratch> readers = bare_workers(threads_within(thread_count(), 2 * slice_bytes));
+    run_in_order(
+        readers, (list.count + 7) / 8, 2 * static_cast<long long>(readers.size()),
+        [&](NoScratch&, long long g) {
+            SolidBox part(extent);
+            for (int z = static_cast<int>(8 * g); z < std::min(static_cast<int>(8 * g) + 8, list.count); ++z)
+                stack.add_slice(z, read_tiff_slice16(list.paths[static_cast<std::size_t>(z)]), part);
+            return part;
+        },
+        [&](long long, SolidBox&& part) { box.widen(part); });
     if (box.empty()) fatal("no solid object.");
 
     // The work grids and the output buffer exist before "solid" is written.
-    SweepGrids grids(OutlineForm::plain, extent);
+    Workers<PlainSurfaceWorker> workers = make_workers<PlainSurfaceWorker>(
+        sweep_threads(extent), [&] { return std::make_unique<PlainSurfaceWorker>(stack, box); });
     AsciiStlWriter stl(stdout);
     stl.begin();
-    write_plain_surface(grids, stack, extent, box, stl);
+    write_plain_surface(workers, box, stl);
     stl.end();
     return 0;
 }

@@ -1,35 +1,67 @@
 #include "tools/tintfacets/tintfacets.h"
 
 #include <cstdio>
+#include <memory>
 
-#include "slicein/colour_table.h"
+#include "base/byte_chunk.h"
 #include "base/diagnostics.h"
 #include "base/file_handle.h"
+#include "slicein/colour_table.h"
 #include "slicein/slice_list.h"
 #include "slicein/tiff_slice.h"
 #include "stl/binary_stl.h"
 #include "surface/label_store.h"
 #include "surface/labelled_surface.h"
+#include "surface/piece_sweep.h"
 #include "vm/face_file.h"
 
 namespace slicemesh {
 
 namespace {
 
-// Every triangle of a direction becomes one facet carrying the colour word it was merged by.
+// Every triangle of a direction becomes one facet carrying the colour word it was merged
+// by: straight into the file with one thread, into a piece's records with several.
+template <typename Out>
 class FacetSurface {
 public:
-    explicit FacetSurface(BinaryStlWriter& stl) : stl_(stl) {}
+    explicit FacetSurface(Out& out) : out_(out) {}
     void start_direction(Direction d) { direction_ = d; }
     void set_plane(int plane) { plane_ = plane; }
     void operator()(int xa, int ya, int xb, int yb, int xc, int yc, std::int32_t word) {
-        stl_.facet(direction_, plane_, xa, ya, xb, yb, xc, yc, static_cast<std::uint16_t>(word));
+        out_.facet(direction_, plane_, xa, ya, xb, yb, xc, yc, static_cast<std::uint16_t>(word));
     }
 
 private:
-    BinaryStlWriter& stl_;
+    Out& out_;
     Direction direction_ = Direction::mx;
     int plane_ = 0;
+};
+
+// The facet records of one piece of the surface.
+struct FacetRecords {
+    const UnitFactors* units;
+    ByteChunk bytes;
+    std::uint64_t count = 0;
+    void facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2, std::uint16_t word) {
+        char* at = bytes.reserve(stl_facet_size);
+        format_binary_facet(reinterpret_cast<unsigned char*>(at), *units, d, p, u0, v0, u1, v1, u2, v2, word);
+        bytes.commit(at + stl_facet_size);
+        ++count;
+    }
+};
+
+// A thread's own sweep (grids and plane caches) over the shared store.
+struct FacetWorker {
+    LabelledSurfaceSweep sweep;
+    const UnitFactors& units;
+    std::size_t last_size = 0;  // of the last piece's records: the next is much the same
+    FacetRecords sweep_piece(const SweepPiece& piece) {
+        FacetRecords records{&units, ByteChunk(last_size + last_size / 4), 0};
+        FacetSurface<FacetRecords> surface(records);
+        sweep.run(surface, piece);
+        last_size = records.bytes.size();
+        return records;
+    }
 };
 
 }  // namespace
@@ -44,9 +76,12 @@ int run_tintfacets(int argc, char** argv) {
     LoadedStack loaded = load_label_store(list, colours.shown, "memory allocation error.");
     if (loaded.box.empty()) fatal("no solid object.");
 
-    LabelledSurfaceSweep sweep(loaded.store, loaded.box, colours.shown, words);
     UnitFactors units;
     if (argc == 8) units = unit_factors_from(argv + 4);
+    Workers<FacetWorker> workers = make_workers<FacetWorker>(sweep_threads(loaded.store.extent()), [&] {
+        return std::unique_ptr<FacetWorker>(
+            new FacetWorker{LabelledSurfaceSweep(loaded.store, loaded.box, colours.shown, words), units});
+    });
     // Everything the run allocates up front exists before the output file does; the
     // writer, and its buffer, is gone before the file is closed.
     FileHandle out;
@@ -56,8 +91,14 @@ int run_tintfacets(int argc, char** argv) {
         if (!out) fatal("STL file not open.");
         stl.attach(out.get());
         stl.begin_patched_count();
-        FacetSurface surface(stl);
-        sweep.run(surface);
+        if (workers.size() == 1) {
+            FacetSurface<BinaryStlWriter> surface(stl);
+            workers.front()->sweep.run(surface);
+        } else {
+            sweep_pieces_in_order(workers, loaded.box, [&](FacetRecords&& records) {
+                stl.write_facets(reinterpret_cast<const unsigned char*>(records.bytes.data()), records.count);
+            });
+        }
         stl.finish_patched_count();
     }
     close_output(out, stl_trailer_write_error);

@@ -1,11 +1,13 @@
 #include "tests/tools/memory_failure/failing_allocator.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-long fail_at = -1;
-long seen = 0;
+// Worker threads allocate too.
+std::atomic<long> fail_at{-1};
+std::atomic<long> seen{0};
 }  // namespace
 
 namespace slicemesh::test {
@@ -18,7 +20,7 @@ long allocations_seen() { return seen; }
 
 // The plain forms; the array forms forward to them.
 void* operator new(std::size_t size) {
-    if (seen++ == fail_at) throw std::bad_alloc();
+    if (seen.fetch_add(1) == fail_at.load()) throw std::bad_alloc();
     if (void* p = std::malloc(size != 0 ? size : 1)) return p;
     throw std::bad_alloc();
 }

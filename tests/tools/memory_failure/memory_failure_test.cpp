@@ -33,9 +33,10 @@ struct InProcessRun {
     std::string out, err;
 };
 
-// Runs body in a child process with allocation fail_at failing; stdout and stderr go to
-// files in dir.
-InProcessRun run_failing(const TempDir& dir, int (*body)(int, char**), std::vector<std::string> args, long fail_at) {
+// Runs body in a child process with allocation fail_at failing and the given thread
+// count; stdout and stderr go to files in dir.
+InProcessRun run_failing(const TempDir& dir, int (*body)(int, char**), std::vector<std::string> args, long fail_at,
+                         const char* threads = "1") {
     const std::string out_path = dir.file("stdout"), err_path = dir.file("stderr");
     std::fflush(stdout);
     std::fflush(stderr);
@@ -48,6 +49,7 @@ InProcessRun run_failing(const TempDir& dir, int (*body)(int, char**), std::vect
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        ::setenv("SLICEMESH_THREADS", threads, 1);
         test::fail_allocation(fail_at);
         int status = run_main(body, static_cast<int>(args.size()), argv.data());
         std::fflush(stdout);
@@ -86,6 +88,18 @@ struct Program {
     bool output_may_be_partial;     // the format allows a cut document on failure
 };
 
+// The cleanliness every failing run must show.
+void expect_clean_failure(const InProcessRun& r, const Program& p) {
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(is_memory_message(r.err)) << r.err;
+    if (!fails_while_writing(r.err) && !p.output_may_be_partial) {
+        if (p.output_file.empty())
+            EXPECT_EQ(r.out, "");
+        else
+            EXPECT_FALSE(std::filesystem::exists(p.output_file));
+    }
+}
+
 // Every allocation of a run fails once, in turn, until a run needs no more than were
 // counted: each failing run ends with status 1 and a memory message, and leaves no output
 // where the failure comes before the output starts; the run without failure matches a
@@ -106,15 +120,37 @@ void fail_each_allocation(const TempDir& dir, const Program& p) {
             break;
         }
         ++failures;
-        ASSERT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(is_memory_message(r.err)) << r.err;
-        if (!fails_while_writing(r.err) && !p.output_may_be_partial) {
-            if (p.output_file.empty())
-                EXPECT_EQ(r.out, "");
-            else
-                EXPECT_FALSE(std::filesystem::exists(p.output_file));
-        }
+        expect_clean_failure(r, p);
+        if (testing::Test::HasFatalFailure()) return;
         ASSERT_LT(n, 100000) << "the run never completed";
+    }
+    EXPECT_GT(failures, 10);
+}
+
+// The same with worker threads, whose allocations interleave: a failure may now also
+// cost a thread (the run then completes), so every run either completes with the clean
+// output or fails cleanly, until a long series of runs all complete.
+void fail_each_allocation_threaded(const TempDir& dir, const Program& p) {
+    std::vector<std::string> args = p.args;
+    args.insert(args.begin(), p.name);
+    const InProcessRun clean = run_failing(dir, p.body, args, -1, "3");
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    const std::string clean_file = p.output_file.empty() ? clean.out : read_file(p.output_file);
+    int failures = 0;
+    for (long n = 0, completed = 0; completed < 50; ++n) {
+        SCOPED_TRACE(std::string(p.name) + " with threads, failing allocation " + std::to_string(n));
+        if (!p.output_file.empty()) std::filesystem::remove(p.output_file);
+        const InProcessRun r = run_failing(dir, p.body, args, n, "3");
+        if (r.status == 0) {
+            EXPECT_EQ(p.output_file.empty() ? r.out : read_file(p.output_file), clean_file);
+            ++completed;
+            continue;
+        }
+        completed = 0;
+        ++failures;
+        expect_clean_failure(r, p);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_LT(n, 100000) << "the runs never completed";
     }
     EXPECT_GT(failures, 10);
 }
@@ -151,6 +187,16 @@ TEST(MemoryFailure, EveryAllocationOfTintfacetsFailsCleanly) {
     const std::string colours = dir.write("colours.txt", "1 255 0 0\n2 0 255 0\n3 0 0 255\n");
     fail_each_allocation(dir, {"tintfacets", run_tintfacets, {dir.path().string(), names, colours, dir.file("o.stl")},
                                dir.file("o.stl"), false});
+}
+
+TEST(MemoryFailure, EveryAllocationOfTheSurfaceProgramsWithThreadsFailsCleanly) {
+    TempDir dir;
+    const std::string names = small_stack(dir);
+    const std::string colours = dir.write("colours.txt", "1 255 0 0\n2 0 255 0\n3 0 0 255\n");
+    fail_each_allocation_threaded(dir, {"plainfacets", run_plainfacets, {dir.path().string(), names, "1-3"}, "", false});
+    fail_each_allocation_threaded(dir, {"tintfacets", run_tintfacets,
+                                        {dir.path().string(), names, colours, dir.file("o.stl")}, dir.file("o.stl"),
+                                        false});
 }
 
 TEST(MemoryFailure, EveryAllocationOfTheConvertersFailsCleanly) {

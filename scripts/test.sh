@@ -2,6 +2,7 @@
 # Installs what the tests need when it is missing, then builds and runs the whole
 # test suite twice: a normal build in build/, and an AddressSanitizer and
 # UndefinedBehaviorSanitizer build in build-asan/ that halts on the first report.
+# Last, the tests of the worker threads run in a ThreadSanitizer build in build-tsan/.
 set -u
 cd "$(dirname "$0")/.."
 # The documentation test renders every manual page with man.
@@ -38,7 +39,21 @@ run_suite() {  # build-dir, extra cmake options...
     && (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
+# The programs and the tests that run them with several threads; the rest of the suite
+# runs on one thread and gains nothing from a third build.
+thread_targets=(ordered_tasks_test surface_test surface_threads_test meshview_test twinview_test)
+thread_tests='RunInOrder|MakeWorkers|ThreadCount|Threads|Piece'
+run_thread_checks() {
+  echo "== build-tsan"
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLICEMESH_WERROR=ON -DSLICEMESH_TESTS=ON \
+        -DSLICEMESH_SANITIZE=OFF -DSLICEMESH_TSAN=ON >/dev/null \
+    && cmake --build build-tsan -j "$jobs" --target "${thread_targets[@]}" \
+    && (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+          ctest --output-on-failure -j "$jobs" --timeout 600 -R "$thread_tests" --no-tests=error)
+}
+
 status=0
 run_suite build -DSLICEMESH_SANITIZE=OFF || status=1
 run_suite build-asan -DSLICEMESH_SANITIZE=ON || status=1
+run_thread_checks || status=1
 exit $status

@@ -28,45 +28,69 @@ std::vector<std::uint8_t> fit_slice(SliceImage8 slice, int width, int height) {
     return padded;
 }
 
+// Calls change(x) for every x in 1..width-1 where the label differs from the one before,
+// eight labels at a time: segmented rows are long runs, so most words have no change.
+template <typename Change>
+void for_each_change(const std::uint8_t* in, std::size_t width, Change change) {
+    std::size_t x = 1;
+    for (; x + 8 <= width; x += 8) {
+        const std::uint64_t changed = ~zero_bytes(load8(in + x) ^ load8(in + x - 1)) & repeat8(0x80);
+        for (std::uint64_t c = changed; c != 0; c &= c - 1) change(x + (static_cast<std::size_t>(std::countr_zero(c)) >> 3));
+    }
+    for (; x < width; ++x)
+        if (in[x] != in[x - 1]) change(x);
+}
+
 // Row-run coding of one slice's labels (see PackedRows). Throws std::bad_alloc.
 PackedRows pack_rows(const std::uint8_t* labels, std::size_t width, std::size_t height) {
     PackedRows p;
     p.label_at.resize(height + 1);
     p.end_at.resize(height + 1);
-    // First the room: a row keeps its runs only when they take less than its labels.
+    // First the room: a row keeps its runs only when they take less than its labels. The
+    // run counts wait in end_at until the offsets replace them.
     std::size_t label_count = 0, end_count = 0;
-    std::vector<std::uint32_t> runs(height);
     for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* in = labels + y * width;
         std::uint32_t k = 1;
-        for (std::size_t x = 1; x < width; ++x) k += in[x] != in[x - 1];
-        runs[y] = 3 * static_cast<std::size_t>(k) < width ? k : 0;
-        label_count += runs[y] != 0 ? k : width;
-        end_count += runs[y];
+        for_each_change(labels + y * width, width, [&k](std::size_t) { ++k; });
+        const bool runs = 3 * static_cast<std::size_t>(k) < width;
+        p.end_at[y] = runs ? k : 0;
+        label_count += runs ? k : width;
+        end_count += runs ? k : 0;
     }
     p.labels.resize(label_count);
     p.ends.resize(end_count);
-    std::size_t at_label = 0, at_end = 0;
+    std::uint32_t at_label = 0, at_end = 0;
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* in = labels + y * width;
-        p.label_at[y] = static_cast<std::uint32_t>(at_label);
-        p.end_at[y] = static_cast<std::uint32_t>(at_end);
-        if (runs[y] == 0) {
+        const bool runs = p.end_at[y] != 0;
+        p.label_at[y] = at_label;
+        p.end_at[y] = at_end;
+        if (!runs) {
             std::copy_n(in, width, p.labels.data() + at_label);
-            at_label += width;
+            at_label += static_cast<std::uint32_t>(width);
             continue;
         }
-        for (std::size_t x = 1; x < width; ++x)
-            if (in[x] != in[x - 1]) {
-                p.labels[at_label++] = in[x - 1];
-                p.ends[at_end++] = static_cast<std::uint16_t>(x);
-            }
-        p.labels[at_label++] = in[width - 1];
-        p.ends[at_end++] = static_cast<std::uint16_t>(width);
+        std::uint8_t* out_labels = p.labels.data();
+        std::uint16_t* out_ends = p.ends.data();
+        for_each_change(in, width, [&](std::size_t x) {
+            out_labels[at_label++] = in[x - 1];
+            out_ends[at_end++] = static_cast<std::uint16_t>(x);
+        });
+        out_labels[at_label++] = in[width - 1];
+        out_ends[at_end++] = static_cast<std::uint16_t>(width);
     }
-    p.label_at[height] = static_cast<std::uint32_t>(at_label);
-    p.end_at[height] = static_cast<std::uint32_t>(at_end);
+    p.label_at[height] = at_label;
+    p.end_at[height] = at_end;
     return p;
+}
+
+// Sets bits x0 .. x1 - 1 of a bit row.
+void set_bits(std::uint64_t* bits, std::size_t x0, std::size_t x1) {
+    while (x0 < x1) {
+        const std::size_t shift = x0 & 63, n = std::min<std::size_t>(64 - shift, x1 - x0);
+        bits[x0 >> 6] |= (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1) << shift;
+        x0 += n;
+    }
 }
 
 std::array<std::uint8_t, 256> solid_flags(const LabelTable& shown) {
@@ -100,9 +124,7 @@ LabelStore::LabelStore(const LabelStore& labels, const LabelTable& shown, SolidB
       bit_words_(labels.bit_words_) {
     const std::array<std::uint8_t, 256> solid = solid_flags(shown);
     const std::size_t h = static_cast<std::size_t>(extent_.height);
-    std::vector<std::uint8_t> row;
     try {
-        row.resize(width_);
         bits_.reserve(bit_words_ != 0 ? slices_->size() : 0);
     } catch (const std::exception&) {
         fatal(memory_error_);
@@ -114,9 +136,8 @@ LabelStore::LabelStore(const LabelStore& labels, const LabelTable& shown, SolidB
             fatal(memory_error_);
         }
         for (int y = 0; y < extent_.height; ++y) {
-            unpack_row(y, z, row.data());
             std::uint64_t* bits = bit_words_ != 0 ? bits_.back().data() + static_cast<std::size_t>(y) * bit_words_ : nullptr;
-            mark_row(row.data(), y, z, solid, bits, box, present);
+            mark_row((*slices_)[static_cast<std::size_t>(z)], y, z, solid, bits, box, present);
         }
     }
 }
@@ -147,7 +168,7 @@ PackedSlice LabelStore::pack(SliceImage8 slice, int z, const LabelTable& shown, 
         if (bit_words_ != 0) packed.bits.assign(h * bit_words_, 0);
         const std::array<std::uint8_t, 256> solid = solid_flags(shown);
         for (std::size_t y = 0; y < h; ++y)
-            mark_row(labels.data() + y * width_, static_cast<int>(y), z, solid,
+            mark_row(packed.rows, static_cast<int>(y), z, solid,
                      bit_words_ != 0 ? packed.bits.data() + y * bit_words_ : nullptr, packed.box,
                      find_present ? &packed.present : nullptr);
     } catch (const std::bad_alloc&) {
@@ -170,8 +191,37 @@ void LabelStore::add(PackedSlice slice, SolidBox& box, std::array<bool, 256>* pr
         for (std::size_t v = 0; v < 256; ++v) (*present)[v] = (*present)[v] || slice.present[v];
 }
 
-void LabelStore::mark_row(const std::uint8_t* in, int y, int z, const std::array<std::uint8_t, 256>& solid,
+void LabelStore::mark_row(const PackedRows& rows, int y, int z, const std::array<std::uint8_t, 256>& solid,
                           std::uint64_t* bits, SolidBox& box, std::array<bool, 256>* present) const {
+    const std::size_t row = static_cast<std::size_t>(y);
+    const std::uint8_t* labels = rows.labels.data() + rows.label_at[row];
+    const std::uint32_t first_run = rows.end_at[row], last_run = rows.end_at[row + 1];
+    if (first_run == last_run) {
+        mark_labels(labels, y, z, solid, bits, box, present);
+        return;
+    }
+    // Run by run: a row of a segmented slice has a handful.
+    int first = -1, last = -1;
+    std::size_t x = 0;
+    for (std::uint32_t r = first_run; r < last_run; ++r, ++labels) {
+        const std::size_t end = rows.ends[r];
+        if (present) (*present)[*labels] = true;
+        if (solid[*labels]) {
+            if (bits) set_bits(bits, x, end);
+            if (first < 0) first = static_cast<int>(x);
+            last = static_cast<int>(end) - 1;
+        }
+        x = end;
+    }
+    if (first < 0) return;
+    box.widen_axis(0, first);
+    box.widen_axis(0, last);
+    box.widen_axis(1, y);
+    box.widen_axis(2, z);
+}
+
+void LabelStore::mark_labels(const std::uint8_t* in, int y, int z, const std::array<std::uint8_t, 256>& solid,
+                             std::uint64_t* bits, SolidBox& box, std::array<bool, 256>* present) const {
     const std::size_t w = width_;
     if (present) {
         std::array<std::uint8_t, 256> seen{};

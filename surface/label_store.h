@@ -102,9 +102,12 @@ private:
         return first;
     }
 
-    // The flags of one row of labels: its bits (when kept), box and present.
-    void mark_row(const std::uint8_t* in, int y, int z, const std::array<std::uint8_t, 256>& solid,
+    // The flags of row y of a packed slice z: its bits (when kept), box and present.
+    void mark_row(const PackedRows& rows, int y, int z, const std::array<std::uint8_t, 256>& solid,
                   std::uint64_t* bits, SolidBox& box, std::array<bool, 256>* present) const;
+    // The same for a row of width labels.
+    void mark_labels(const std::uint8_t* in, int y, int z, const std::array<std::uint8_t, 256>& solid,
+                     std::uint64_t* bits, SolidBox& box, std::array<bool, 256>* present) const;
 
     StackExtent extent_;
     std::size_t width_;

@@ -16,19 +16,29 @@ struct RandomStack {
     std::vector<std::vector<std::uint8_t>> labels;  // per slice, row-major
     LabelTable shown{};
 
-    RandomStack(StackExtent e, unsigned seed) : extent(e) {
+    // Scattered labels, or (segmented) runs of one label 1 to 40 voxels long, as a
+    // segmentation has; the store keeps the rows of the latter as runs.
+    RandomStack(StackExtent e, unsigned seed, bool segmented = false) : extent(e) {
         std::mt19937 random(seed);
         for (int v = 0; v < 256; ++v) shown[static_cast<std::size_t>(v)] = random() % 3 != 0 ? 1 : 0;
         shown[0] = 0;
         labels.resize(static_cast<std::size_t>(e.count));
         for (int z = 0; z < e.count; ++z) {
             labels[static_cast<std::size_t>(z)].resize(static_cast<std::size_t>(e.width * e.height));
-            for (int y = 0; y < e.height; ++y)
+            for (int y = 0; y < e.height; ++y) {
+                std::uint8_t run_label = 0;
+                int run_left = 0;
                 for (int x = 0; x < e.width; ++x) {
+                    if (run_left-- == 0) {
+                        run_label = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random() % 256);
+                        run_left = static_cast<int>(random() % 40);
+                    }
                     bool margin = x < 3 || y < 1 || z < 2 || x > e.width - 3;
+                    const auto scattered = static_cast<std::uint8_t>(random() % 5 == 0 ? random() % 256 : 0);
                     labels[static_cast<std::size_t>(z)][static_cast<std::size_t>(y * e.width + x)] =
-                        margin ? 0 : static_cast<std::uint8_t>(random() % 5 == 0 ? random() % 256 : 0);
+                        margin ? 0 : segmented ? run_label : scattered;
                 }
+            }
         }
     }
     std::uint8_t at(int x, int y, int z) const {
@@ -50,15 +60,18 @@ TEST(LabelledSource, SolidRowsMatchTheLabelsInEveryDirection) {
     struct Case {
         const char* desc;
         StackExtent extent;
+        bool segmented;
     };
     const Case cases[] = {
-        {"bits and both turned caches", {150, 70, 67}},
-        {"bits, few rows and slices", {130, 5, 3}},
-        {"narrow: labels only", {20, 70, 66}},
+        {"bits and both turned caches", {150, 70, 67}, false},
+        {"bits, few rows and slices", {130, 5, 3}, false},
+        {"narrow: labels only", {20, 70, 66}, false},
+        {"rows kept as runs", {150, 70, 67}, true},
+        {"narrow rows kept as runs", {50, 30, 9}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
-        RandomStack s(c.extent, 7);
+        RandomStack s(c.extent, 7, c.segmented);
         LabelStore store(c.extent, "memory allocation error.");
         SolidBox box(c.extent);
         for (int z = 0; z < c.extent.count; ++z) {

@@ -18,6 +18,16 @@
 //   // plain source does nothing.
 //   void label_faces(Direction d, int p, int row, int first, int last, const std::uint8_t* cells);
 //
+// A source that holds its solid flags as bits may also offer them a grid row at a time:
+//
+//   bool has_bit_rows() const;
+//   // Bit c % 64 of word c / 64 is the solid flag of column c of the row (the row must
+//   // stay valid until the next call).
+//   const std::uint64_t* solid_bit_row(Direction d, int p, int row);
+//
+// The sweep then finds the faces 64 cells at a time from the flags of the plane before,
+// and writes only face cells (and resets last plane's): most rows of a plane have none.
+//
 // and the planes go to a PlaneSink: void operator()(int plane, int x0, int y0, int x1, int y1)
 // with the direction's plane coordinate and the face box (columns x0..x1, rows y0..y1).
 
@@ -102,6 +112,48 @@ struct FaceSpan {
 };
 FaceSpan update_cells(std::uint8_t* cells, const std::uint8_t* solid, int count);
 
+// Where the planes of a direction lie over the box: its grid rows and columns, and the
+// plane of each index in sweep order.
+struct SweepBounds {
+    SweepLayout layout;
+    int row_first, row_last;
+    int col_first, col_last;
+    int p_min, p_max;
+    bool plus;
+
+    SweepBounds(Direction d, StackExtent extent, const SolidBox& box)
+        : layout(sweep_layout(d, extent)),
+          row_first(box.min[static_cast<std::size_t>(layout.row_axis)]),
+          row_last(box.max[static_cast<std::size_t>(layout.row_axis)]),
+          col_first(box.min[static_cast<std::size_t>(layout.column_axis)]),
+          col_last(box.max[static_cast<std::size_t>(layout.column_axis)]),
+          p_min(box.min[static_cast<std::size_t>(layout.sweep_axis)]),
+          p_max(box.max[static_cast<std::size_t>(layout.sweep_axis)]),
+          plus(is_plus(d)) {}
+    int plane(int i) const { return plus ? p_max - i : p_min + i; }
+};
+
+// The rows and columns of one plane's faces, handed to the plane sink when there are any.
+class FaceBox {
+public:
+    explicit FaceBox(const SweepLayout& layout) : row_first_(layout.rows), col_first_(layout.columns) {}
+    void add_row(int row, int first, int last) {
+        if (row_first_ > row) row_first_ = row;
+        row_last_ = row;
+        if (col_first_ > first) col_first_ = first;
+        if (col_last_ < last) col_last_ = last;
+    }
+    // The plane's coordinate: a plus face lies on the far side of its voxels.
+    template <typename PlaneSink>
+    void emit(PlaneSink& planes, const SweepBounds& b, int p) const {
+        if (row_last_ >= 0) planes(b.plus ? p + 1 : p, col_first_, row_first_, col_last_, row_last_);
+    }
+
+private:
+    int row_first_, row_last_ = -1;
+    int col_first_, col_last_ = -1;
+};
+
 }  // namespace sweep_detail
 
 // The planes of a direction in sweep order (from the outside in), first..last being
@@ -122,39 +174,92 @@ template <typename Source, typename PlaneSink>
 void face_sweep(const SweepPiece& piece, StackExtent extent, const SolidBox& box, Outline& outline, Source& source,
                 PlaneSink& planes, std::vector<std::uint8_t>& solid) {
     const Direction d = piece.d;
-    const SweepLayout layout = sweep_layout(d, extent);
-    sweep_detail::reset_grid(outline, layout.rows, layout.columns);
-    const auto at = [](const std::array<int, 3>& v, int axis) { return v[static_cast<std::size_t>(axis)]; };
-    const int row_first = at(box.min, layout.row_axis), row_last = at(box.max, layout.row_axis);
-    const int col_first = at(box.min, layout.column_axis), col_last = at(box.max, layout.column_axis);
-    const int p_min = at(box.min, layout.sweep_axis), p_max = at(box.max, layout.sweep_axis);
-    const bool plus = is_plus(d);
-    const int width = col_last - col_first + 1;
+    const sweep_detail::SweepBounds b(d, extent, box);
+    sweep_detail::reset_grid(outline, b.layout.rows, b.layout.columns);
+    const int width = b.col_last - b.col_first + 1;
     if (solid.size() < static_cast<std::size_t>(width) + 8) solid.resize(static_cast<std::size_t>(width) + 8);
 
     if (piece.first > 0) {
-        const int p = plus ? p_max - (piece.first - 1) : p_min + (piece.first - 1);
-        for (int row = row_first; row <= row_last; ++row) {
-            source.solid_row(d, p, row, col_first, col_last, solid.data());
-            sweep_detail::update_cells(outline.work_row(row) + col_first, solid.data(), width);
+        const int p = b.plane(piece.first - 1);
+        for (int row = b.row_first; row <= b.row_last; ++row) {
+            source.solid_row(d, p, row, b.col_first, b.col_last, solid.data());
+            sweep_detail::update_cells(outline.work_row(row) + b.col_first, solid.data(), width);
         }
     }
     for (int i = piece.first; i <= piece.last; ++i) {
-        const int p = plus ? p_max - i : p_min + i;
-        int face_row_first = layout.rows, face_row_last = -1;
-        int face_col_first = layout.columns, face_col_last = -1;
-        for (int row = row_first; row <= row_last; ++row) {
-            source.solid_row(d, p, row, col_first, col_last, solid.data());
-            std::uint8_t* cells = outline.work_row(row) + col_first;
+        const int p = b.plane(i);
+        sweep_detail::FaceBox faces(b.layout);
+        for (int row = b.row_first; row <= b.row_last; ++row) {
+            source.solid_row(d, p, row, b.col_first, b.col_last, solid.data());
+            std::uint8_t* cells = outline.work_row(row) + b.col_first;
             sweep_detail::FaceSpan span = sweep_detail::update_cells(cells, solid.data(), width);
             if (span.first > span.last) continue;
-            source.label_faces(d, p, row, col_first + span.first, col_first + span.last, outline.work_row(row));
-            if (face_row_first > row) face_row_first = row;
-            face_row_last = row;
-            if (face_col_first > col_first + span.first) face_col_first = col_first + span.first;
-            if (face_col_last < col_first + span.last) face_col_last = col_first + span.last;
+            source.label_faces(d, p, row, b.col_first + span.first, b.col_first + span.last, outline.work_row(row));
+            faces.add_row(row, b.col_first + span.first, b.col_first + span.last);
         }
-        if (face_row_last >= 0) planes(plus ? p + 1 : p, face_col_first, face_row_first, face_col_last, face_row_last);
+        faces.emit(planes, b, p);
+    }
+}
+
+// Scratch of the bit sweep: the solid flags of the plane before, a bit row per grid row,
+// and the columns of each row that hold last plane's faces.
+struct BitSweepScratch {
+    std::vector<std::uint64_t> before;
+    std::vector<std::array<int, 2>> dirty;  // first > last: none
+};
+
+// The bit form of face_sweep, for sources that offer bit rows. scratch must hold
+// rows x ceil(columns / 64) words and rows ranges of the layout.
+template <typename Source, typename PlaneSink>
+void face_sweep_bits(const SweepPiece& piece, StackExtent extent, const SolidBox& box, Outline& outline,
+                     Source& source, PlaneSink& planes, BitSweepScratch& scratch) {
+    const Direction d = piece.d;
+    const sweep_detail::SweepBounds b(d, extent, box);
+    sweep_detail::reset_grid(outline, b.layout.rows, b.layout.columns);
+    // Solid voxels lie inside the box, so the flags outside its columns are 0.
+    const std::size_t g_first = static_cast<std::size_t>(b.col_first) / 64;
+    const std::size_t g_last = static_cast<std::size_t>(b.col_last) / 64;
+    const std::size_t words = static_cast<std::size_t>(b.layout.columns + 63) / 64;
+    const auto before_row = [&](int row) { return scratch.before.data() + static_cast<std::size_t>(row) * words; };
+    for (int row = b.row_first; row <= b.row_last; ++row) {
+        std::fill(before_row(row) + g_first, before_row(row) + g_last + 1, 0);
+        scratch.dirty[static_cast<std::size_t>(row)] = {0, -1};
+    }
+    if (piece.first > 0) {
+        const int p = b.plane(piece.first - 1);
+        for (int row = b.row_first; row <= b.row_last; ++row) {
+            const std::uint64_t* now = source.solid_bit_row(d, p, row);
+            std::copy(now + g_first, now + g_last + 1, before_row(row) + g_first);
+        }
+    }
+    for (int i = piece.first; i <= piece.last; ++i) {
+        const int p = b.plane(i);
+        sweep_detail::FaceBox faces(b.layout);
+        for (int row = b.row_first; row <= b.row_last; ++row) {
+            const std::uint64_t* now = source.solid_bit_row(d, p, row);
+            std::uint64_t* before = before_row(row);
+            std::uint8_t* cells = outline.work_row(row);
+            std::array<int, 2>& dirty = scratch.dirty[static_cast<std::size_t>(row)];
+            if (dirty[0] <= dirty[1]) {
+                std::fill(cells + dirty[0], cells + dirty[1] + 1, 1);
+                dirty = {0, -1};
+            }
+            int first = -1, last = -1;
+            for (std::size_t g = g_first; g <= g_last; ++g) {
+                const std::uint64_t found = now[g] & ~before[g];
+                before[g] = now[g];
+                if (found == 0) continue;
+                for (std::uint64_t f = found; f != 0; f &= f - 1)
+                    cells[64 * g + static_cast<std::size_t>(std::countr_zero(f))] = 0;
+                if (first < 0) first = static_cast<int>(64 * g) + std::countr_zero(found);
+                last = static_cast<int>(64 * g) + 63 - std::countl_zero(found);
+            }
+            if (first < 0) continue;
+            dirty = {first, last};
+            source.label_faces(d, p, row, first, last, cells);
+            faces.add_row(row, first, last);
+        }
+        faces.emit(planes, b, p);
     }
 }
 
@@ -190,6 +295,15 @@ public:
         }
         try {
             scratch_.resize(widest + 8);
+            std::size_t words = 0, rows = 0;
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                SweepLayout layout = sweep_layout(all_directions[2 * axis], extent);
+                const std::size_t r = static_cast<std::size_t>(layout.rows);
+                words = std::max(words, r * ((static_cast<std::size_t>(layout.columns) + 63) / 64));
+                rows = std::max(rows, r);
+            }
+            bits_.before.resize(words);
+            bits_.dirty.resize(rows);
         } catch (const std::bad_alloc&) {
             fatal(work_memory_message);
         }
@@ -197,10 +311,12 @@ public:
     Outline& of(Direction d) { return *grids_[static_cast<std::size_t>(axis_of(d))]; }
     // The solid flags of one row, for face_sweep.
     std::vector<std::uint8_t>& scratch() { return scratch_; }
+    BitSweepScratch& bit_scratch() { return bits_; }
 
 private:
     std::array<std::unique_ptr<Outline>, 3> grids_;  // indexed by sweep axis
     std::vector<std::uint8_t> scratch_;
+    BitSweepScratch bits_;
 };
 
 // Sweeps one piece and triangulates every plane's faces with the grids' outline form. The
@@ -219,6 +335,12 @@ void sweep_surface(SweepGrids& grids, StackExtent extent, const SolidBox& box, S
             surface.set_plane(p);
             outline.outline_regions(x0, y0, x1, y1, sink);
         };
+        if constexpr (requires { source.solid_bit_row(piece.d, 0, 0); }) {
+            if (source.has_bit_rows()) {
+                face_sweep_bits(piece, extent, box, outline, source, planes, grids.bit_scratch());
+                return;
+            }
+        }
         face_sweep(piece, extent, box, outline, source, planes, grids.scratch());
     };
     if constexpr (std::is_invocable_v<Surface&, int, int, int, int, int, int, std::int32_t>)

@@ -109,22 +109,22 @@ void LabelledSource::solid_row(Direction d, int p, int row, int first, int last,
         }
         return;
     }
-    switch (axis) {
+    expand_bits(solid_bit_row(d, p, row), first, count, solid);
+}
+
+const std::uint64_t* LabelledSource::solid_bit_row(Direction d, int p, int row) {
+    switch (axis_of(d)) {
     case 2:  // z plane p: row y, columns x
-        expand_bits(store_.solid_bits(row, p), first, count, solid);
-        break;
+        return store_.solid_bits(row, p);
     case 1:  // y plane p: row x, columns z
         if (y_plane_p_ != p) load_y_plane(p);
-        expand_bits(y_plane_.data() + static_cast<std::size_t>(row) * z_words_, first, count, solid);
-        break;
+        return y_plane_.data() + static_cast<std::size_t>(row) * z_words_;
     default:  // x plane p: row z, columns y
         if (x_block_index_ != p / 64) load_x_block(p / 64);
-        expand_bits(x_block_.data() +
-                        (static_cast<std::size_t>(p % 64) * static_cast<std::size_t>(store_.extent().count) +
-                         static_cast<std::size_t>(row)) *
-                            y_words_,
-                    first, count, solid);
-        break;
+        return x_block_.data() +
+               (static_cast<std::size_t>(p % 64) * static_cast<std::size_t>(store_.extent().count) +
+                static_cast<std::size_t>(row)) *
+                   y_words_;
     }
 }
 

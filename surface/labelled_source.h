@@ -23,6 +23,9 @@ public:
     void use_outline(Outline& outline) { outline_ = &outline; }
 
     void solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid);
+    // With the store's solid bits, the flags of a grid row as bits (see face_sweep.h).
+    bool has_bit_rows() const { return store_.has_solid_bits(); }
+    const std::uint64_t* solid_bit_row(Direction d, int p, int row);
     void label_faces(Direction d, int p, int row, int first, int last, const std::uint8_t* cells);
 
 private:

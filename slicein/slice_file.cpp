@@ -14,7 +14,10 @@ namespace {
 constexpr std::size_t window_size = std::size_t{1} << 16;
 }  // namespace
 
-SliceFile::SliceFile(const std::string& path) : path_(path) {
+SliceFile::SliceFile(const std::string& path) : SliceFile(path, own_) {}
+
+SliceFile::SliceFile(const std::string& path, std::vector<std::uint8_t>& window) : path_(path), data_(window) {
+    data_.clear();
     stream_ = open_input(path, "rb");
     if (!stream_) fail(slice_message::file_not_found);
     std::FILE* f = stream_.get();
@@ -23,7 +26,7 @@ SliceFile::SliceFile(const std::string& path) : path_(path) {
 }
 
 SliceFile::SliceFile(const std::string& path, std::span<const std::uint8_t> bytes)
-    : path_(path), size_(bytes.size()), data_(bytes.begin(), bytes.end()) {}
+    : path_(path), size_(bytes.size()), own_(bytes.begin(), bytes.end()), data_(own_) {}
 
 void SliceFile::fail(std::string_view message) const { fatal_in_slice(path_, message); }
 
@@ -37,10 +40,11 @@ const std::uint8_t* SliceFile::bytes(std::uint64_t pos, std::uint64_t count) {
 }
 
 void SliceFile::load_window(std::uint64_t pos, std::uint64_t count) {
-    data_.clear();
     data_pos_ = pos;
-    if (pos > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(stream_.get(), static_cast<long>(pos), SEEK_SET) != 0)
+    if (pos > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(stream_.get(), static_cast<long>(pos), SEEK_SET) != 0) {
+        data_.clear();
         return;
+    }
     // Never past the end of the file: a window costs what the file really holds there.
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(count, window_size),
                                                                         size_ - pos));

@@ -20,6 +20,8 @@ public:
     // path must outlive the object: it is the current slice path of every diagnostic.
     // Fails with "file not found." when the file cannot be opened.
     explicit SliceFile(const std::string& path);
+    // The same, reading into window, whose memory is kept from one slice to the next.
+    SliceFile(const std::string& path, std::vector<std::uint8_t>& window);
     // A file's bytes already in memory (fuzzing); path only names the slice.
     SliceFile(const std::string& path, std::span<const std::uint8_t> bytes);
     SliceFile(const SliceFile&) = delete;
@@ -39,7 +41,8 @@ private:
     const std::string& path_;
     FileHandle stream_;               // null for bytes in memory
     std::uint64_t size_ = 0;
-    std::vector<std::uint8_t> data_;  // the file's bytes [data_pos_, data_pos_ + data_.size())
+    std::vector<std::uint8_t> own_;
+    std::vector<std::uint8_t>& data_;  // the file's bytes [data_pos_, data_pos_ + data_.size())
     std::uint64_t data_pos_ = 0;
 };
 

@@ -125,7 +125,7 @@ void read_strips(SliceFile& file, const StripLayout& layout, SliceImage<Sample>&
 }
 
 template <typename Sample>
-SliceImage<Sample> read_slice(SliceFile& file) {
+SliceImage<Sample> read_slice(SliceFile& file, std::vector<Sample>&& spare) {
     constexpr SampleForm form = sizeof(Sample) == 1 ? SampleForm::bits8 : SampleForm::bits16;
     Ifd ifd(file);
     SliceHeader header = read_header(ifd, file, form);
@@ -156,6 +156,8 @@ SliceImage<Sample> read_slice(SliceFile& file) {
     layout.byte_counts = ifd.strip_table(tiff_tag::strip_byte_counts, strips, "bytes count");
 
     SliceImage<Sample> image;
+    image.samples = std::move(spare);
+    image.samples.clear();
     image.width = header.width;
     image.height = header.height;
     // The first allocation is what a file of this size plausibly holds (8 samples per
@@ -184,9 +186,9 @@ SliceSize probe(SliceFile& file, SampleForm form) {
 
 // Memory that runs out anywhere in a full read (codec buffers included) is the slice's.
 template <typename Sample>
-SliceImage<Sample> read_slice_or_fail(SliceFile& file) {
+SliceImage<Sample> read_slice_or_fail(SliceFile& file, std::vector<Sample>&& spare = {}) {
     try {
-        return read_slice<Sample>(file);
+        return read_slice<Sample>(file, std::move(spare));
     } catch (const std::bad_alloc&) {
         file.fail(slice_message::no_cell_memory);
     }
@@ -206,6 +208,14 @@ SliceImage<Sample> read_tiff_slice(const std::string& path) {
 }
 template SliceImage<std::uint8_t> read_tiff_slice<std::uint8_t>(const std::string& path);
 template SliceImage<std::uint16_t> read_tiff_slice<std::uint16_t>(const std::string& path);
+
+template <typename Sample>
+SliceImage<Sample> read_tiff_slice(const std::string& path, SliceBuffers<Sample>& buffers) {
+    SliceFile file(path, buffers.window);
+    return read_slice_or_fail<Sample>(file, std::move(buffers.samples));
+}
+template SliceImage<std::uint8_t> read_tiff_slice<std::uint8_t>(const std::string&, SliceBuffers<std::uint8_t>&);
+template SliceImage<std::uint16_t> read_tiff_slice<std::uint16_t>(const std::string&, SliceBuffers<std::uint16_t>&);
 
 SliceImage8 read_tiff_slice8(const std::string& path) { return read_tiff_slice<std::uint8_t>(path); }
 SliceImage16 read_tiff_slice16(const std::string& path) { return read_tiff_slice<std::uint16_t>(path); }

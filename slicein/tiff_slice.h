@@ -42,6 +42,17 @@ SliceImage16 read_tiff_slice16(const std::string& path);
 template <typename Sample>
 SliceImage<Sample> read_tiff_slice(const std::string& path);
 
+// Memory one reading thread keeps from slice to slice, so that a stack is not read into
+// fresh memory (and its page faults) slice after slice: the file window, and the samples
+// of a slice handed back once used (buffers.samples = std::move(image.samples)).
+template <typename Sample>
+struct SliceBuffers {
+    std::vector<std::uint8_t> window;
+    std::vector<Sample> samples;
+};
+template <typename Sample>
+SliceImage<Sample> read_tiff_slice(const std::string& path, SliceBuffers<Sample>& buffers);
+
 // The same reads over a file's bytes already in memory (fuzzing); path only names the
 // slice in messages.
 SliceSize probe_tiff_bytes(std::span<const std::uint8_t> bytes, const std::string& path, SampleForm form);

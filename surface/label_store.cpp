@@ -16,16 +16,16 @@ namespace slicemesh {
 namespace {
 
 // A slice on a grid of width x height labels, row 0 first: the slice's own samples when
-// it has exactly that size, else a copy padded with 0 on the right and on the upper side.
-// Throws std::bad_alloc.
-std::vector<std::uint8_t> fit_slice(SliceImage8 slice, int width, int height) {
+// it has exactly that size, else a copy in padded, with 0 on the right and on the upper
+// side. Throws std::bad_alloc.
+const std::uint8_t* fit_slice(const SliceImage8& slice, int width, int height, std::vector<std::uint8_t>& padded) {
     const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
-    if (slice.width == width && slice.height == height && slice.samples.size() == w * h) return std::move(slice.samples);
-    std::vector<std::uint8_t> padded(w * h, 0);
+    if (slice.width == width && slice.height == height && slice.samples.size() == w * h) return slice.samples.data();
+    padded.assign(w * h, 0);
     const std::size_t copy_w = std::min(w, static_cast<std::size_t>(std::max(slice.width, 0)));
     const std::size_t copy_h = std::min(h, static_cast<std::size_t>(std::max(slice.height, 0)));
     for (std::size_t y = 0; y < copy_h; ++y) std::copy_n(slice.row(static_cast<int>(y)), copy_w, padded.data() + y * w);
-    return padded;
+    return padded.data();
 }
 
 // Calls change(x) for every x in 1..width-1 where the label differs from the one before,
@@ -159,12 +159,12 @@ void LabelStore::unpack_row(int y, int z, std::uint8_t* out) const {
     }
 }
 
-PackedSlice LabelStore::pack(SliceImage8 slice, int z, const LabelTable& shown, bool find_present) const {
+PackedSlice LabelStore::pack(const SliceImage8& slice, int z, const LabelTable& shown, bool find_present) const {
     const std::size_t h = static_cast<std::size_t>(extent_.height);
     PackedSlice packed{{}, {}, SolidBox(extent_), {}};
     try {
-        const std::vector<std::uint8_t> labels = fit_slice(std::move(slice), extent_.width, extent_.height);
-        packed.rows = pack_rows(labels.data(), width_, h);
+        std::vector<std::uint8_t> padded;
+        packed.rows = pack_rows(fit_slice(slice, extent_.width, extent_.height, padded), width_, h);
         if (bit_words_ != 0) packed.bits.assign(h * bit_words_, 0);
         const std::array<std::uint8_t, 256> solid = solid_flags(shown);
         for (std::size_t y = 0; y < h; ++y)
@@ -268,13 +268,16 @@ LoadedStack load_label_store(const SliceList& list, const LabelTable& shown, std
     LoadedStack loaded{LabelStore(extent, memory_error), SolidBox(extent), {}};
     // Slices are read and packed side by side, and added in order.
     const double slice_bytes = static_cast<double>(extent.width) * extent.height;
-    Workers<NoScratch> workers = bare_workers(threads_within(thread_count(), 2 * slice_bytes));
+    Workers<SliceBuffers<std::uint8_t>> readers = make_workers<SliceBuffers<std::uint8_t>>(
+        threads_within(thread_count(), 2 * slice_bytes), [] { return std::make_unique<SliceBuffers<std::uint8_t>>(); });
     const LabelStore& store = loaded.store;
     run_in_order(
-        workers, list.count, 2 * static_cast<long long>(workers.size()),
-        [&](NoScratch&, long long z) {
-            return store.pack(read_tiff_slice8(list.paths[static_cast<std::size_t>(z)]), static_cast<int>(z), shown,
-                              find_present);
+        readers, list.count, 2 * static_cast<long long>(readers.size()),
+        [&](SliceBuffers<std::uint8_t>& buffers, long long z) {
+            SliceImage8 slice = read_tiff_slice(list.paths[static_cast<std::size_t>(z)], buffers);
+            PackedSlice packed = store.pack(slice, static_cast<int>(z), shown, find_present);
+            buffers.samples = std::move(slice.samples);
+            return packed;
         },
         [&](long long, PackedSlice&& slice) {
             loaded.store.add(std::move(slice), loaded.box, find_present ? &loaded.present : nullptr);

@@ -52,12 +52,12 @@ public:
 
     // Slice z packed with its flags, box and (with find_present) its labels; touches no
     // state of the store, so several slices can be packed at once.
-    PackedSlice pack(SliceImage8 slice, int z, const LabelTable& shown, bool find_present) const;
+    PackedSlice pack(const SliceImage8& slice, int z, const LabelTable& shown, bool find_present) const;
     // Appends the next packed slice and widens box and, given present, the labels by it.
     void add(PackedSlice slice, SolidBox& box, std::array<bool, 256>* present);
     // Both in one step.
     void add_slice(SliceImage8 slice, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present) {
-        add(pack(std::move(slice), slice_count(), shown, present != nullptr), box, present);
+        add(pack(slice, slice_count(), shown, present != nullptr), box, present);
     }
 
     StackExtent extent() const { return extent_; }

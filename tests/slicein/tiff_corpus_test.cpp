@@ -60,11 +60,14 @@ std::string probe_outcome(const std::string& path, SampleForm form) {
 }
 
 // The full read's outcome in the manifest's words, and the warning texts it printed.
+// With buffers, the read goes through them and hands its samples back after.
 template <typename Sample>
-std::string read_outcome(const std::string& path, int bits, std::vector<std::string>& warnings) {
+std::string read_outcome(const std::string& path, int bits, std::vector<std::string>& warnings,
+                         SliceBuffers<Sample>* buffers = nullptr) {
     SliceImage<Sample> image;
     testing::internal::CaptureStderr();
-    std::string err = test::fatal_text([&] { image = read_tiff_slice<Sample>(path); });
+    std::string err = test::fatal_text(
+        [&] { image = buffers ? read_tiff_slice<Sample>(path, *buffers) : read_tiff_slice<Sample>(path); });
     std::string printed = testing::internal::GetCapturedStderr();
     const std::string tail = " (warning).";
     for (const std::string& line : split(printed, "\n")) {
@@ -80,6 +83,7 @@ std::string read_outcome(const std::string& path, int bits, std::vector<std::str
         if (sizeof(Sample) == 2) bytes.push_back(static_cast<char>(s >> 8));
     }
     EXPECT_EQ(image.samples.size(), static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    if (buffers) buffers->samples = std::move(image.samples);
     return "ok " + std::to_string(image.width) + " " + std::to_string(image.height) + " " + std::to_string(bits) + " " +
            test::sha256_hex(bytes);
 }
@@ -128,6 +132,23 @@ std::string row_name(const testing::TestParamInfo<ManifestRow>& info) {
 INSTANTIATE_TEST_SUITE_P(Manifest, TiffCorpus, testing::ValuesIn(manifest()), row_name);
 
 TEST(TiffCorpusManifest, HasEveryFile) { EXPECT_EQ(manifest().size(), 111u); }
+
+// A reading thread keeps one set of buffers for a whole stack: read through the same
+// buffers one after another (forwards, then backwards, so sizes grow and shrink), every
+// file still gives its own outcome.
+TEST(TiffCorpusManifest, OneSetOfBuffersReadsEveryFileInTurn) {
+    std::vector<ManifestRow> rows = manifest();
+    std::vector<ManifestRow> both = rows;
+    both.insert(both.end(), rows.rbegin(), rows.rend());
+    SliceBuffers<std::uint8_t> buffers8;
+    SliceBuffers<std::uint16_t> buffers16;
+    for (const ManifestRow& row : both) {
+        const std::string path = corpus_dir + row.file;
+        std::vector<std::string> warnings;
+        EXPECT_EQ(read_outcome<std::uint8_t>(path, bits_of(row.read8), warnings, &buffers8), row.read8) << row.file;
+        EXPECT_EQ(read_outcome<std::uint16_t>(path, bits_of(row.read16), warnings, &buffers16), row.read16) << row.file;
+    }
+}
 
 }  // namespace
 }  // namespace slicemesh

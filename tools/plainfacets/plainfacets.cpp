@@ -32,13 +32,17 @@ int run_plainfacets(int argc, char** argv) {
     SolidBox box(extent);
     // Each group of eight slices is decoded and stored by one thread, the groups side by side.
     const double slice_bytes = 2.0 * list.width * list.height;
-    Workers<NoScratch> readers = bare_workers(threads_within(thread_count(), 2 * slice_bytes));
+    Workers<SliceBuffers<std::uint16_t>> readers = make_workers<SliceBuffers<std::uint16_t>>(
+        threads_within(thread_count(), 2 * slice_bytes), [] { return std::make_unique<SliceBuffers<std::uint16_t>>(); });
     run_in_order(
         readers, (list.count + 7) / 8, 2 * static_cast<long long>(readers.size()),
-        [&](NoScratch&, long long g) {
+        [&](SliceBuffers<std::uint16_t>& buffers, long long g) {
             SolidBox part(extent);
-            for (int z = static_cast<int>(8 * g); z < std::min(static_cast<int>(8 * g) + 8, list.count); ++z)
-                stack.add_slice(z, read_tiff_slice16(list.paths[static_cast<std::size_t>(z)]), part);
+            for (int z = static_cast<int>(8 * g); z < std::min(static_cast<int>(8 * g) + 8, list.count); ++z) {
+                SliceImage16 slice = read_tiff_slice(list.paths[static_cast<std::size_t>(z)], buffers);
+                stack.add_slice(z, slice, part);
+                buffers.samples = std::move(slice.samples);
+            }
             return part;
         },
         [&](long long, SolidBox&& part) { box.widen(part); });

@@ -54,7 +54,8 @@ inline Workers<NoScratch> bare_workers(int n) {
 }
 
 // Calls use(i, make(worker, i)) for i = 0 .. count-1 in that order, make running on one
-// thread per worker (on the calling thread alone when there is one worker). At most
+// thread per worker, the calling thread being the first (and the only one when there is
+// one worker): it makes tasks too while the result it waits for is not done. At most
 // window results wait for their turn, which bounds the memory in flight.
 template <typename Worker, typename Make, typename Use>
 void run_in_order(Workers<Worker>& workers, long long count, long long window, Make make, Use use) {
@@ -79,6 +80,24 @@ void run_in_order(Workers<Worker>& workers, long long count, long long window, M
     bool stop = false;
     const auto slot_of = [&](long long i) -> Slot& { return slots[static_cast<std::size_t>(i % window)]; };
 
+    // Makes task i and puts its result (or its failure) in the task's slot.
+    auto make_task = [&](Worker& worker, long long i) {
+        Slot done;
+        {
+            HeldWarnings hold(done.warnings);
+            try {
+                done.result.emplace(make(worker, i));
+            } catch (...) {
+                done.error = std::current_exception();
+            }
+        }
+        done.ready = true;
+        {
+            std::lock_guard lock(mutex);
+            slot_of(i) = std::move(done);
+        }
+        changed.notify_all();
+    };
     auto work = [&](Worker& worker) {
         for (;;) {
             long long i;
@@ -88,21 +107,7 @@ void run_in_order(Workers<Worker>& workers, long long count, long long window, M
                 if (stop || next >= count) return;
                 i = next++;
             }
-            Slot done;
-            {
-                HeldWarnings hold(done.warnings);
-                try {
-                    done.result.emplace(make(worker, i));
-                } catch (...) {
-                    done.error = std::current_exception();
-                }
-            }
-            done.ready = true;
-            {
-                std::lock_guard lock(mutex);
-                slot_of(i) = std::move(done);
-            }
-            changed.notify_all();
+            make_task(worker, i);
         }
     };
 
@@ -122,10 +127,11 @@ void run_in_order(Workers<Worker>& workers, long long count, long long window, M
             for (std::thread& t : threads) t.join();
         }
     } joiner{mutex, changed, stop, threads};
-    // A thread that cannot be started leaves the work to those that could.
+    // The calling thread is the first worker; a thread that cannot be started leaves the
+    // work to those that could.
     try {
-        threads.reserve(workers.size());
-        for (auto& worker : workers) threads.emplace_back(work, std::ref(*worker));
+        threads.reserve(workers.size() - 1);
+        for (std::size_t k = 1; k < workers.size(); ++k) threads.emplace_back(work, std::ref(*workers[k]));
     } catch (const std::exception&) {
     }
     if (threads.empty()) {
@@ -137,8 +143,18 @@ void run_in_order(Workers<Worker>& workers, long long count, long long window, M
         Slot turn;
         {
             std::unique_lock lock(mutex);
+            // While task i is not done, the calling thread makes the next task itself.
+            while (!slot_of(i).ready) {
+                if (next < count && next < used + window) {
+                    const long long j = next++;
+                    lock.unlock();
+                    make_task(*workers.front(), j);
+                    lock.lock();
+                } else {
+                    changed.wait(lock);
+                }
+            }
             Slot& slot = slot_of(i);
-            changed.wait(lock, [&] { return slot.ready; });
             turn = std::move(slot);
             slot = Slot{};
             ++used;

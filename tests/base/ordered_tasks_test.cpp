@@ -122,16 +122,17 @@ TEST(RunInOrder, FailureAndWarningsComeAtTheirTurn) {
 // thread, and the run goes on as with one thread.
 TEST(RunInOrder, ATaskThatFailsBesideOthersRunsAgainAlone) {
     Workers<Counter> workers = counters(3);
-    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> attempts{0};
     std::vector<long long> seen;
     run_in_order(workers, 40, 4, [&](Counter&, long long i) {
-        if (i == 7 && std::this_thread::get_id() != caller) throw std::bad_alloc();
+        if (i == 7 && attempts++ == 0) throw std::bad_alloc();
         return i;
     }, [&](long long i, long long r) {
         EXPECT_EQ(r, i);
         seen.push_back(i);
     });
     EXPECT_EQ(seen.size(), 40u);
+    EXPECT_EQ(attempts.load(), 2);
 }
 
 TEST(RunInOrder, AFailingUseStopsTheWorkers) {

@@ -1,5 +1,6 @@
 #include "surface/bit_plane_stack.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -79,6 +80,8 @@ BitPlaneReader::BitPlaneReader(const BitPlaneStack& stack) : stack_(stack) {
     try {
         slab_.resize(8 * groups * static_cast<std::size_t>(stack.extent().height));
         z_flags_.resize(8 * groups);
+        const StackExtent e = stack.extent();
+        bit_row_.resize((static_cast<std::size_t>(std::max({e.width, e.height, 8 * (e.count + 7) / 8})) + 63) / 64);
     } catch (const std::bad_alloc&) {
         fatal(memory_message);
     }
@@ -133,6 +136,59 @@ void BitPlaneReader::solid_row(Direction d, int p, int row, int first, int last,
         break;
     }
     }
+}
+
+namespace {
+
+// bits[w] bit i = bit `bit` of bytes[64 w + i], for count bytes: eight at a time.
+void gather_bit_row(const std::uint8_t* bytes, int count, int bit, std::uint64_t* bits) {
+    constexpr std::uint64_t ones = repeat8(1);
+    const int words = (count + 63) / 64;
+    for (int w = 0; w < words; ++w) {
+        std::uint64_t word = 0;
+        for (int j = 0; j < 8; ++j) {
+            const int x = 64 * w + 8 * j;
+            if (x + 8 <= count) {
+                word |= gather_flags((load8(bytes + x) >> bit) & ones) << (8 * j);
+            } else {
+                for (int i = x; i < count; ++i) word |= std::uint64_t{(bytes[i] >> bit) & 1u} << (i - 64 * w);
+                break;
+            }
+        }
+        bits[w] = word;
+    }
+}
+
+}  // namespace
+
+const std::uint64_t* BitPlaneReader::solid_bit_row(Direction d, int p, int row) {
+    const StackExtent extent = stack_.extent();
+    const std::size_t width = static_cast<std::size_t>(extent.width);
+    std::uint64_t* bits = bit_row_.data();
+    switch (axis_of(d)) {
+    case 2:  // z plane p: row y, columns x, one bit of each byte of the group's row
+        gather_bit_row(stack_.group(p >> 3) + static_cast<std::size_t>(row) * width, extent.width, p & 7, bits);
+        break;
+    case 1: {  // y plane p: row x, columns z: each group's byte is eight z flags already
+        const std::size_t at = static_cast<std::size_t>(p) * width + static_cast<std::size_t>(row);
+        const int groups = stack_.group_count();
+        for (int w = 0; w < (groups + 7) / 8; ++w) {
+            std::uint64_t word = 0;
+            for (int k = 0; k < 8 && 8 * w + k < groups; ++k) word |= std::uint64_t{stack_.group(8 * w + k)[at]} << (8 * k);
+            bits[w] = word;
+        }
+        break;
+    }
+    default: {  // x plane p: row z, columns y, from the slab of p's block
+        if (slab_block_ != p >> 3) load_slab(p >> 3);
+        const std::size_t plane = static_cast<std::size_t>(stack_.group_count()) * static_cast<std::size_t>(extent.height);
+        const std::uint8_t* in = slab_.data() + static_cast<std::size_t>(p & 7) * plane +
+                                 static_cast<std::size_t>(row >> 3) * static_cast<std::size_t>(extent.height);
+        gather_bit_row(in, extent.height, row & 7, bits);
+        break;
+    }
+    }
+    return bits;
 }
 
 }  // namespace slicemesh

@@ -28,6 +28,9 @@ public:
 
     void solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid);
     void label_faces(Direction, int, int, int, int, const std::uint8_t*) {}
+    // The flags of a grid row as bits (see face_sweep.h), valid until the next call.
+    bool has_bit_rows() const { return true; }
+    const std::uint64_t* solid_bit_row(Direction d, int p, int row);
 
 private:
     void load_slab(int block);
@@ -39,6 +42,7 @@ private:
     std::vector<std::uint8_t> slab_;
     int slab_block_ = -1;                // the block in slab_, -1 for none
     std::vector<std::uint8_t> z_flags_;  // scratch for y planes: flags by z, padded to whole groups
+    std::vector<std::uint64_t> bit_row_; // the last bit row handed out
 };
 
 class BitPlaneStack {

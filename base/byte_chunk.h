@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace slicemesh {
 
@@ -28,6 +31,8 @@ public:
 
     const char* data() const { return bytes_.get(); }
     std::size_t size() const { return used_; }
+    // Empty again, keeping its memory.
+    void clear() { used_ = 0; }
 
 private:
     // Not zero-filled: only what was committed is ever read.
@@ -42,6 +47,32 @@ private:
     std::unique_ptr<char[]> bytes_;  // bytes_[0, used_) are made
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
+};
+
+// Chunks handed back once written, for the workers' next ones: their memory stays with
+// the run instead of going back to the system and being faulted in again.
+class ChunkPool {
+public:
+    ByteChunk take(std::size_t expected) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                ByteChunk chunk = std::move(spare_.back());
+                spare_.pop_back();
+                chunk.clear();
+                return chunk;
+            }
+        }
+        return ByteChunk(expected);
+    }
+    void give(ByteChunk&& chunk) {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(chunk));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<ByteChunk> spare_;
 };
 
 }  // namespace slicemesh

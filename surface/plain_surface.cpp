@@ -18,7 +18,7 @@ void write_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBo
 }
 
 ByteChunk PlainSurfaceWorker::sweep_piece(const SweepPiece& piece) {
-    ByteChunk text(last_size_ + last_size_ / 4);
+    ByteChunk text = pool_.take(last_size_ + last_size_ / 4);
     auto facet = [&text](Direction d, int plane, int ua, int va, int ub, int vb, int uc, int vc) {
         text.commit(format_ascii_facet(text.reserve(ascii_facet_room), d, plane, ua, va, ub, vb, uc, vc));
     };
@@ -40,7 +40,11 @@ void write_plain_surface(Workers<PlainSurfaceWorker>& workers, const SolidBox& b
         workers.front()->write_all(stl);
         return;
     }
-    sweep_pieces_in_order(workers, box, [&stl](ByteChunk&& text) { stl.write_facets(text.data(), text.size()); });
+    ChunkPool& pool = workers.front()->pool();
+    sweep_pieces_in_order(workers, box, [&](ByteChunk&& text) {
+        stl.write_facets(text.data(), text.size());
+        pool.give(std::move(text));
+    });
 }
 
 }  // namespace slicemesh

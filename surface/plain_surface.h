@@ -54,9 +54,11 @@ void write_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBo
 // formatted as text.
 class PlainSurfaceWorker {
 public:
-    PlainSurfaceWorker(const BitPlaneStack& stack, const SolidBox& box)
-        : reader_(stack), grids_(OutlineForm::plain, stack.extent()), extent_(stack.extent()), box_(box) {}
+    // Text chunks come from the pool and go back to it once written.
+    PlainSurfaceWorker(const BitPlaneStack& stack, const SolidBox& box, ChunkPool& pool)
+        : reader_(stack), grids_(OutlineForm::plain, stack.extent()), extent_(stack.extent()), box_(box), pool_(pool) {}
     ByteChunk sweep_piece(const SweepPiece& piece);
+    ChunkPool& pool() { return pool_; }
     // The whole surface straight into the writer.
     void write_all(AsciiStlWriter& stl);
 
@@ -65,6 +67,7 @@ private:
     SweepGrids grids_;
     StackExtent extent_;
     const SolidBox& box_;
+    ChunkPool& pool_;
     std::size_t last_size_ = 0;  // of the last piece's text: the next is much the same
 };
 

@@ -54,9 +54,10 @@ struct FacetRecords {
 struct FacetWorker {
     LabelledSurfaceSweep sweep;
     const UnitFactors& units;
+    ChunkPool& pool;             // where the records' memory comes from, and goes back once written
     std::size_t last_size = 0;  // of the last piece's records: the next is much the same
     FacetRecords sweep_piece(const SweepPiece& piece) {
-        FacetRecords records{&units, ByteChunk(last_size + last_size / 4), 0};
+        FacetRecords records{&units, pool.take(last_size + last_size / 4), 0};
         FacetSurface<FacetRecords> surface(records);
         sweep.run(surface, piece);
         last_size = records.bytes.size();
@@ -78,9 +79,10 @@ int run_tintfacets(int argc, char** argv) {
 
     UnitFactors units;
     if (argc == 8) units = unit_factors_from(argv + 4);
+    ChunkPool pool;
     Workers<FacetWorker> workers = make_workers<FacetWorker>(sweep_threads(loaded.store.extent()), [&] {
         return std::unique_ptr<FacetWorker>(
-            new FacetWorker{LabelledSurfaceSweep(loaded.store, loaded.box, colours.shown, words), units});
+            new FacetWorker{LabelledSurfaceSweep(loaded.store, loaded.box, colours.shown, words), units, pool});
     });
     // Everything the run allocates up front exists before the output file does; the
     // writer, and its buffer, is gone before the file is closed.
@@ -97,6 +99,7 @@ int run_tintfacets(int argc, char** argv) {
         } else {
             sweep_pieces_in_order(workers, loaded.box, [&](FacetRecords&& records) {
                 stl.write_facets(reinterpret_cast<const unsigned char*>(records.bytes.data()), records.count);
+                pool.give(std::move(records.bytes));
             });
         }
         stl.finish_patched_count();

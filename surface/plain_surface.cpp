@@ -17,14 +17,11 @@ void write_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBo
     write_plain_surface(grids, stack, extent, box, stl);
 }
 
-ByteChunk PlainSurfaceWorker::sweep_piece(const SweepPiece& piece) {
-    ByteChunk text = pool_.take(last_size_ + last_size_ / 4);
+void PlainSurfaceWorker::sweep_piece(const SweepPiece& piece, ChunkSink& text) {
     auto facet = [&text](Direction d, int plane, int ua, int va, int ub, int vb, int uc, int vc) {
         text.commit(format_ascii_facet(text.reserve(ascii_facet_room), d, plane, ua, va, ub, vb, uc, vc));
     };
     sweep_plain_surface(grids_, reader_, extent_, box_, facet, piece);
-    last_size_ = text.size();
-    return text;
 }
 
 void PlainSurfaceWorker::write_all(AsciiStlWriter& stl) {
@@ -40,11 +37,7 @@ void write_plain_surface(Workers<PlainSurfaceWorker>& workers, const SolidBox& b
         workers.front()->write_all(stl);
         return;
     }
-    ChunkPool& pool = workers.front()->pool();
-    sweep_pieces_in_order(workers, box, [&](ByteChunk&& text) {
-        stl.write_facets(text.data(), text.size());
-        pool.give(std::move(text));
-    });
+    stream_pieces_in_order(workers, box, [&stl](const char* text, std::size_t size) { stl.write_facets(text, size); });
 }
 
 }  // namespace slicemesh

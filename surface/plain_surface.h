@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "base/byte_chunk.h"
+#include "base/ordered_streams.h"
 #include "base/ordered_tasks.h"
 #include "outline/outline.h"
 #include "stl/ascii_stl.h"
@@ -54,11 +54,10 @@ void write_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBo
 // formatted as text.
 class PlainSurfaceWorker {
 public:
-    // Text chunks come from the pool and go back to it once written.
-    PlainSurfaceWorker(const BitPlaneStack& stack, const SolidBox& box, ChunkPool& pool)
-        : reader_(stack), grids_(OutlineForm::plain, stack.extent()), extent_(stack.extent()), box_(box), pool_(pool) {}
-    ByteChunk sweep_piece(const SweepPiece& piece);
-    ChunkPool& pool() { return pool_; }
+    PlainSurfaceWorker(const BitPlaneStack& stack, const SolidBox& box)
+        : reader_(stack), grids_(OutlineForm::plain, stack.extent()), extent_(stack.extent()), box_(box) {}
+    // The facets of one piece as text.
+    void sweep_piece(const SweepPiece& piece, ChunkSink& text);
     // The whole surface straight into the writer.
     void write_all(AsciiStlWriter& stl);
 
@@ -67,8 +66,6 @@ private:
     SweepGrids grids_;
     StackExtent extent_;
     const SolidBox& box_;
-    ChunkPool& pool_;
-    std::size_t last_size_ = 0;  // of the last piece's text: the next is much the same
 };
 
 // The same facets as write_plain_surface: with several workers swept piece by piece side

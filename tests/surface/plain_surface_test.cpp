@@ -98,9 +98,8 @@ TEST(PlainSurface, PiecesOnWorkersGiveTheSameDocument) {
         const SolidBox box = test::load_stack(stack, v);
         ASSERT_GT(sweep_pieces(box).size(), 6u);
         for (int threads : {1, 2, 3}) {
-            ChunkPool pool;
             Workers<PlainSurfaceWorker> workers = make_workers<PlainSurfaceWorker>(
-                threads, [&] { return std::make_unique<PlainSurfaceWorker>(stack, box, pool); });
+                threads, [&] { return std::make_unique<PlainSurfaceWorker>(stack, box); });
             const std::string text = document([&](AsciiStlWriter& stl) { write_plain_surface(workers, box, stl); });
             EXPECT_TRUE(text == whole) << threads << " threads, " << e.width << " wide";
         }

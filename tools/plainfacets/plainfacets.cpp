@@ -49,9 +49,8 @@ int run_plainfacets(int argc, char** argv) {
     if (box.empty()) fatal("no solid object.");
 
     // The work grids and the output buffer exist before "solid" is written.
-    ChunkPool pool;
     Workers<PlainSurfaceWorker> workers = make_workers<PlainSurfaceWorker>(
-        sweep_threads(extent), [&] { return std::make_unique<PlainSurfaceWorker>(stack, box, pool); });
+        sweep_threads(extent), [&] { return std::make_unique<PlainSurfaceWorker>(stack, box); });
     AsciiStlWriter stl(stdout);
     stl.begin();
     write_plain_surface(workers, box, stl);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "base/byte_chunk.h"
 #include "base/diagnostics.h"
 #include "base/file_handle.h"
 #include "slicein/colour_table.h"
@@ -39,14 +38,12 @@ private:
 
 // The facet records of one piece of the surface.
 struct FacetRecords {
-    const UnitFactors* units;
-    ByteChunk bytes;
-    std::uint64_t count = 0;
+    const UnitFactors& units;
+    ChunkSink& records;
     void facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2, std::uint16_t word) {
-        char* at = bytes.reserve(stl_facet_size);
-        format_binary_facet(reinterpret_cast<unsigned char*>(at), *units, d, p, u0, v0, u1, v1, u2, v2, word);
-        bytes.commit(at + stl_facet_size);
-        ++count;
+        char* at = records.reserve(stl_facet_size);
+        format_binary_facet(reinterpret_cast<unsigned char*>(at), units, d, p, u0, v0, u1, v1, u2, v2, word);
+        records.commit(at + stl_facet_size);
     }
 };
 
@@ -54,14 +51,10 @@ struct FacetRecords {
 struct FacetWorker {
     LabelledSurfaceSweep sweep;
     const UnitFactors& units;
-    ChunkPool& pool;             // where the records' memory comes from, and goes back once written
-    std::size_t last_size = 0;  // of the last piece's records: the next is much the same
-    FacetRecords sweep_piece(const SweepPiece& piece) {
-        FacetRecords records{&units, pool.take(last_size + last_size / 4), 0};
+    void sweep_piece(const SweepPiece& piece, ChunkSink& sink) {
+        FacetRecords records{units, sink};
         FacetSurface<FacetRecords> surface(records);
         sweep.run(surface, piece);
-        last_size = records.bytes.size();
-        return records;
     }
 };
 
@@ -79,10 +72,9 @@ int run_tintfacets(int argc, char** argv) {
 
     UnitFactors units;
     if (argc == 8) units = unit_factors_from(argv + 4);
-    ChunkPool pool;
     Workers<FacetWorker> workers = make_workers<FacetWorker>(sweep_threads(loaded.store.extent()), [&] {
         return std::unique_ptr<FacetWorker>(
-            new FacetWorker{LabelledSurfaceSweep(loaded.store, loaded.box, colours.shown, words), units, pool});
+            new FacetWorker{LabelledSurfaceSweep(loaded.store, loaded.box, colours.shown, words), units});
     });
     // Everything the run allocates up front exists before the output file does; the
     // writer, and its buffer, is gone before the file is closed.
@@ -97,9 +89,9 @@ int run_tintfacets(int argc, char** argv) {
             FacetSurface<BinaryStlWriter> surface(stl);
             workers.front()->sweep.run(surface);
         } else {
-            sweep_pieces_in_order(workers, loaded.box, [&](FacetRecords&& records) {
-                stl.write_facets(reinterpret_cast<const unsigned char*>(records.bytes.data()), records.count);
-                pool.give(std::move(records.bytes));
+            // Chunks hold whole records.
+            stream_pieces_in_order(workers, loaded.box, [&](const char* records, std::size_t size) {
+                stl.write_facets(reinterpret_cast<const unsigned char*>(records), size / stl_facet_size);
             });
         }
         stl.finish_patched_count();

@@ -41,8 +41,8 @@ run_suite() {  # build-dir, extra cmake options...
 
 # The programs and the tests that run them with several threads; the rest of the suite
 # runs on one thread and gains nothing from a third build.
-thread_targets=(ordered_tasks_test surface_test surface_threads_test meshview_test twinview_test)
-thread_tests='RunInOrder|MakeWorkers|ThreadCount|Threads|Piece'
+thread_targets=(ordered_tasks_test ordered_streams_test surface_test surface_threads_test meshview_test twinview_test)
+thread_tests='RunInOrder|StreamInOrder|MakeWorkers|ThreadCount|Threads|Piece'
 run_thread_checks() {
   echo "== build-tsan"
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLICEMESH_WERROR=ON -DSLICEMESH_TESTS=ON \

@@ -121,7 +121,8 @@ LabelStore::LabelStore(const LabelStore& labels, const LabelTable& shown, SolidB
       width_(labels.width_),
       memory_error_(labels.memory_error_),
       slices_(labels.slices_),
-      bit_words_(labels.bit_words_) {
+      bit_words_(labels.bit_words_),
+      present_(labels.present_) {
     const std::array<std::uint8_t, 256> solid = solid_flags(shown);
     const std::size_t h = static_cast<std::size_t>(extent_.height);
     try {
@@ -159,7 +160,7 @@ void LabelStore::unpack_row(int y, int z, std::uint8_t* out) const {
     }
 }
 
-PackedSlice LabelStore::pack(const SliceImage8& slice, int z, const LabelTable& shown, bool find_present) const {
+PackedSlice LabelStore::pack(const SliceImage8& slice, int z, const LabelTable& shown) const {
     const std::size_t h = static_cast<std::size_t>(extent_.height);
     PackedSlice packed{{}, {}, SolidBox(extent_), {}};
     try {
@@ -170,7 +171,7 @@ PackedSlice LabelStore::pack(const SliceImage8& slice, int z, const LabelTable& 
         for (std::size_t y = 0; y < h; ++y)
             mark_row(packed.rows, static_cast<int>(y), z, solid,
                      bit_words_ != 0 ? packed.bits.data() + y * bit_words_ : nullptr, packed.box,
-                     find_present ? &packed.present : nullptr);
+                     &packed.present);
     } catch (const std::bad_alloc&) {
         fatal(memory_error_);
     } catch (const std::length_error&) {
@@ -187,8 +188,10 @@ void LabelStore::add(PackedSlice slice, SolidBox& box, std::array<bool, 256>* pr
         fatal(memory_error_);
     }
     box.widen(slice.box);
-    if (present)
-        for (std::size_t v = 0; v < 256; ++v) (*present)[v] = (*present)[v] || slice.present[v];
+    for (std::size_t v = 0; v < 256; ++v) {
+        present_[v] = present_[v] || slice.present[v];
+        if (present) (*present)[v] = (*present)[v] || slice.present[v];
+    }
 }
 
 void LabelStore::mark_row(const PackedRows& rows, int y, int z, const std::array<std::uint8_t, 256>& solid,
@@ -275,7 +278,7 @@ LoadedStack load_label_store(const SliceList& list, const LabelTable& shown, std
         readers, list.count, 2 * static_cast<long long>(readers.size()),
         [&](SliceBuffers<std::uint8_t>& buffers, long long z) {
             SliceImage8 slice = read_tiff_slice(list.paths[static_cast<std::size_t>(z)], buffers);
-            PackedSlice packed = store.pack(slice, static_cast<int>(z), shown, find_present);
+            PackedSlice packed = store.pack(slice, static_cast<int>(z), shown);
             buffers.samples = std::move(slice.samples);
             return packed;
         },

@@ -37,7 +37,7 @@ struct PackedSlice {
     PackedRows rows;
     std::vector<std::uint64_t> bits;  // the shown flags, height rows of the store's bit words
     SolidBox box;                     // of this slice's shown voxels
-    std::array<bool, 256> present{};  // labels that occur, when asked for
+    std::array<bool, 256> present{};  // labels that occur
 };
 
 class LabelStore {
@@ -50,17 +50,19 @@ public:
     // label is shown and, given present, marks every label that occurs.
     LabelStore(const LabelStore& labels, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present);
 
-    // Slice z packed with its flags, box and (with find_present) its labels; touches no
-    // state of the store, so several slices can be packed at once.
-    PackedSlice pack(const SliceImage8& slice, int z, const LabelTable& shown, bool find_present) const;
+    // Slice z packed with its flags, box and the labels that occur; touches no state of
+    // the store, so several slices can be packed at once.
+    PackedSlice pack(const SliceImage8& slice, int z, const LabelTable& shown) const;
     // Appends the next packed slice and widens box and, given present, the labels by it.
     void add(PackedSlice slice, SolidBox& box, std::array<bool, 256>* present);
     // Both in one step.
     void add_slice(SliceImage8 slice, const LabelTable& shown, SolidBox& box, std::array<bool, 256>* present) {
-        add(pack(slice, slice_count(), shown, present != nullptr), box, present);
+        add(pack(slice, slice_count(), shown), box, present);
     }
 
     StackExtent extent() const { return extent_; }
+    // The labels that occur anywhere in the slices added so far.
+    const std::array<bool, 256>& labels_present() const { return present_; }
     int slice_count() const { return static_cast<int>(slices_->size()); }
 
     std::uint8_t label(int x, int y, int z) const {
@@ -115,6 +117,7 @@ private:
     std::shared_ptr<Slices> slices_;                 // shared by the stores made from this one
     std::size_t bit_words_;                          // words per row of bits_, 0 below width 64
     std::vector<std::vector<std::uint64_t>> bits_;   // per slice, height rows of bit_words_ words
+    std::array<bool, 256> present_{};
 };
 
 // A stack read into its label store, with the box of its shown voxels and the labels that

@@ -45,6 +45,13 @@ LabelledSource::LabelledSource(const LabelStore& store, const SolidBox& box, con
                                const LabelValues& values)
     : store_(store), box_(box), values_(values) {
     for (std::size_t v = 0; v < 256; ++v) solid_[v] = shown[v] != 0;
+    bool one = true;
+    for (std::size_t v = 0; v < 256; ++v)
+        if (solid_[v] && store.labels_present()[v]) {
+            if (only_value_ && *only_value_ != values[v]) one = false;
+            only_value_ = values[v];
+        }
+    if (!one) only_value_.reset();
     const StackExtent e = store.extent();
     y_words_ = (static_cast<std::size_t>(e.height) + 63) / 64;
     z_words_ = (static_cast<std::size_t>(e.count) + 63) / 64;
@@ -132,6 +139,10 @@ void LabelledSource::label_faces(Direction d, int p, int row, int first, int las
     std::int32_t* labels = outline_->label_row(row);
     const int axis = axis_of(d);
     auto label_one = [&](int col) {
+        if (only_value_) {
+            labels[col] = *only_value_;
+            return;
+        }
         std::uint8_t v = axis == 0 ? store_.label(p, col, row) : axis == 1 ? store_.label(row, p, col) : store_.label(col, row, p);
         labels[col] = values_[v];
     };

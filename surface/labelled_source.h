@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "outline/outline.h"
@@ -36,6 +37,9 @@ private:
     const SolidBox& box_;
     const LabelValues& values_;
     LabelTable solid_{};  // 1 for a shown label, else 0
+    // Set when every shown label that occurs has the same value (one label, or one
+    // colour for all): faces then take it without looking their labels up.
+    std::optional<std::int32_t> only_value_;
     Outline* outline_ = nullptr;
 
     // With the store's solid bits, the x and y planes, which run across the bit rows, are

@@ -114,30 +114,42 @@ TEST(LabelledSource, SolidRowsMatchTheLabelsInEveryDirection) {
     }
 }
 
+// Face cells (solid voxels, as the sweep finds them) take their label's value; other
+// cells are left alone. When all shown labels share one value, that value needs no lookup.
 TEST(LabelledSource, FaceCellsTakeTheirLabelsValue) {
-    const StackExtent e{70, 4, 3};
+    const StackExtent e{70, 40, 12};
     RandomStack s(e, 11);
     LabelStore store(e, "memory allocation error.");
     SolidBox box(e);
     for (int z = 0; z < e.count; ++z)
         store.add_slice(SliceImage8{e.width, e.height, s.labels[static_cast<std::size_t>(z)]}, s.shown, box, nullptr);
-    LabelValues values;
-    for (int v = 0; v < 256; ++v) values[static_cast<std::size_t>(v)] = 0x8000 + 3 * v;
-    LabelledSource source(store, box, s.shown, values);
-    for (Direction d : all_directions) {
-        SCOPED_TRACE(suffix(d));
-        SweepLayout layout = sweep_layout(d, e);
-        Outline outline(OutlineForm::labelled, layout.columns, layout.rows);
-        source.use_outline(outline);
-        const int p = 1, row = 2;
-        std::vector<std::uint8_t> cells(static_cast<std::size_t>(layout.columns) + 8, 1);
-        for (int col = 0; col < layout.columns; col += 3) cells[static_cast<std::size_t>(col)] = 0;
-        std::fill_n(outline.label_row(row), layout.columns, -1);
-        source.label_faces(d, p, row, 0, layout.columns - 1, cells.data());
-        for (int col = 0; col < layout.columns; ++col) {
-            std::array<int, 3> v = voxel(d, p, row, col);
-            std::int32_t want = col % 3 == 0 ? values[s.at(v[0], v[1], v[2])] : -1;  // other cells untouched
-            EXPECT_EQ(outline.label_row(row)[col], want) << col;
+    for (const bool one_value : {false, true}) {
+        SCOPED_TRACE(one_value ? "one value for every shown label" : "a value per label");
+        LabelValues values;
+        for (int v = 0; v < 256; ++v)
+            values[static_cast<std::size_t>(v)] = one_value && s.shown[static_cast<std::size_t>(v)] ? 0x8123 : 0x8000 + 3 * v;
+        LabelledSource source(store, box, s.shown, values);
+        for (Direction d : all_directions) {
+            SCOPED_TRACE(suffix(d));
+            SweepLayout layout = sweep_layout(d, e);
+            Outline outline(OutlineForm::labelled, layout.columns, layout.rows);
+            source.use_outline(outline);
+            // A plane and row inside the stack's filled part (x 3 on, z 2 on).
+            const int p = 5, row = axis_of(d) == 1 ? 10 : 5;
+            std::vector<std::uint8_t> cells(static_cast<std::size_t>(layout.columns) + 8, 1);
+            int faces = 0;
+            for (int col = 0; col < layout.columns; ++col) {
+                std::array<int, 3> v = voxel(d, p, row, col);
+                if (s.solid(v[0], v[1], v[2])) cells[static_cast<std::size_t>(col)] = 0, ++faces;
+            }
+            ASSERT_GT(faces, 1);
+            std::fill_n(outline.label_row(row), layout.columns, -1);
+            source.label_faces(d, p, row, 0, layout.columns - 1, cells.data());
+            for (int col = 0; col < layout.columns; ++col) {
+                std::array<int, 3> v = voxel(d, p, row, col);
+                std::int32_t want = cells[static_cast<std::size_t>(col)] == 0 ? values[s.at(v[0], v[1], v[2])] : -1;
+                EXPECT_EQ(outline.label_row(row)[col], want) << col;
+            }
         }
     }
 }

@@ -1,9 +1,11 @@
 #include "surface/extract_trigons.h"
 
 #include "base/diagnostics.h"
+#include "base/ordered_tasks.h"
 #include "surface/grey_labels.h"
 #include "surface/label_store.h"
 #include "surface/labelled_surface.h"
+#include "surface/piece_sweep.h"
 #include "vm/face_file.h"
 #include "vm/trigon_sink.h"
 
@@ -39,6 +41,35 @@ struct FileSurface {
     void operator()(int xa, int ya, int xb, int yb, int xc, int yc, std::int32_t key) { sink(xa, ya, xb, yb, xc, yc, key); }
 };
 
+// A thread's own sweep over the shared store; each piece's trigons come back as a list.
+struct TrigonWorker {
+    LabelledSurfaceSweep sweep;
+    TrigonList sweep_piece(const SweepPiece& piece) {
+        TrigonLists parts;
+        MemorySurface surface{parts, {}};
+        sweep.run(surface, piece);
+        return std::move(parts[static_cast<std::size_t>(index_of(piece.d))]);
+    }
+};
+
+// The memory path with several threads: the pieces' trigons appended in sweep order.
+void sweep_pieces_to_lists(Workers<TrigonWorker>& workers, const SolidBox& box, TrigonLists& lists) {
+    const std::vector<SweepPiece> pieces = sweep_pieces(box);
+    for (TrigonList& list : lists) list = TrigonList{};
+    run_in_order(
+        workers, static_cast<long long>(pieces.size()), 2 * static_cast<long long>(workers.size()),
+        [&](TrigonWorker& worker, long long i) { return worker.sweep_piece(pieces[static_cast<std::size_t>(i)]); },
+        [&](long long i, TrigonList&& part) {
+            TrigonList& list = lists[static_cast<std::size_t>(index_of(pieces[static_cast<std::size_t>(i)].d))];
+            try {
+                list.records.insert(list.records.end(), part.records.begin(), part.records.end());
+            } catch (const std::bad_alloc&) {
+                fatal(trigon_memory_error);
+            }
+            list.count += part.count;
+        });
+}
+
 }  // namespace
 
 void extract_trigons(const SliceList& list, const ColourTable& colours, std::optional<std::string_view> vm_base,
@@ -53,14 +84,22 @@ void extract_trigons(const SliceList& list, const ColourTable& colours, std::opt
 
     std::array<FaceStream, 6> streams;
     {
-        LabelledSurfaceSweep sweep(loaded.store, loaded.box, colours.shown, keys);
+        // The face files are written by one sweep; the lists in memory by pieces side by side.
+        Workers<TrigonWorker> workers = make_workers<TrigonWorker>(
+            vm_base ? 1 : sweep_threads(loaded.store.extent()), [&] {
+                return std::unique_ptr<TrigonWorker>(
+                    new TrigonWorker{LabelledSurfaceSweep(loaded.store, loaded.box, colours.shown, keys)});
+            });
+        LabelledSurfaceSweep& sweep = workers.front()->sweep;
         if (vm_base) {
             FileSurface surface{*vm_base, lists, streams, {}};
             sweep.run(surface);
             surface.sink.finish();
-        } else {
+        } else if (workers.size() == 1) {
             MemorySurface surface{lists, {}};
             sweep.run(surface);
+        } else {
+            sweep_pieces_to_lists(workers, loaded.box, lists);
         }
     }
     loaded.store.release();

@@ -87,7 +87,7 @@ void measure(const std::string& data, const std::string& colours_path) {
     GifWriter gif(out);
     gif_begin_frames(gif, frame);
     const TrigonFrameDrawer drawer(lists, {g.unit_x, g.unit_y, g.unit_z}, 1.0, 40.0);
-    FrameSteps steps(frame, gif, g.box, {0, 0, 0}, Rgb{255, 255, 255});
+    FrameSteps steps(frame, g.box, {0, 0, 0}, Rgb{255, 255, 255});
     const int frames = 36;
     double drawing = 0, encoding = 0;
     for (int k = 0; k < frames; ++k) {

@@ -72,7 +72,7 @@ Phases measure(const TwinStacks& stacks, bool grey) {
     std::FILE* out = std::tmpfile();
     GifWriter gif(out);
     gif_begin_frames(gif, frame);
-    FrameSteps steps(frame, gif, g.box, {0, 0, 0}, Rgb{255, 255, 255});
+    FrameSteps steps(frame, g.box, {0, 0, 0}, Rgb{255, 255, 255});
     const CutLine line = parse_cut_line(kScript);
     Phases phases;
     std::vector<Recorded> axes[3];
@@ -110,6 +110,7 @@ Phases measure(const TwinStacks& stacks, bool grey) {
             steps.draw_foreground_line({0, ys, 0}, {0, ys, g.box.z});
         }
         steps.end_frame();
+        gif_image_frame(gif, frame);
         const double f = cpu_now();
         phases.sweep += b - a;
         phases.draw += c - b;

@@ -14,6 +14,7 @@
 #include "tests/render/gif_decode.h"
 #include "tests/render/rgb_planes.h"
 #include "tests/support/fatal_text.h"
+#include "tests/support/limited_stream.h"
 
 namespace slicemesh {
 namespace {
@@ -548,17 +549,20 @@ TEST(GifImageBytes, ImagesEncodedApartReachTheStreamAsIfEncodedOnIt) {
     for (long limit = 0; limit < size; limit += limit < 2000 ? 97 : 1999) limits.push_back(limit);
     for (long limit : limits) {
         SCOPED_TRACE(limit);
-        long budget = limit;
-        std::FILE* f = stream_with_budget(budget);
-        ASSERT_NE(f, nullptr);
-        const Outcome expected = write_with(f, on_stream);
-        std::fclose(f);
-        budget = limit;
-        f = stream_with_budget(budget);
-        const Outcome got = write_with(f, apart);
-        std::fclose(f);
-        EXPECT_EQ(got.error, expected.error);
-        errors.insert(expected.error);
+        test::LimitedStream on(static_cast<std::size_t>(limit)), off(static_cast<std::size_t>(limit));
+        const std::string expected = fatal_text([&] {
+            GifWriter w(on.stream());
+            on_stream(w);
+        });
+        const std::string got = fatal_text([&] {
+            GifWriter w(off.stream());
+            apart(w);
+        });
+        EXPECT_EQ(got, expected);
+        std::fflush(on.stream());
+        std::fflush(off.stream());
+        EXPECT_TRUE(off.bytes() == on.bytes());
+        errors.insert(expected);
     }
     // Both kinds of first write met a failing hand-over.
     EXPECT_EQ(errors, (std::set<std::string>{"<no error>", "byte write error.\n", "bytes write error.\n"}));

@@ -5,7 +5,6 @@
 
 #include "base/ordered_tasks.h"
 #include "base/thread_count.h"
-
 #include "render/frame_geometry.h"
 #include "render/frame_gif.h"
 #include "render/frame_steps.h"

@@ -4,10 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "base/diagnostics.h"
 #include "base/ordered_tasks.h"
 #include "base/thread_count.h"
-
-#include "base/diagnostics.h"
 #include "render/cut_line.h"
 #include "render/frame_buffer.h"
 #include "render/frame_geometry.h"

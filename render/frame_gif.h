@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "render/frame_buffer.h"
+#include "render/gif_image.h"
 #include "render/gif_writer.h"
 
 namespace slicemesh {
@@ -24,6 +25,16 @@ inline const std::array<std::uint8_t, 256>& grey_ramp() {
 inline void gif_begin_frames(GifWriter& gif, const FrameBuffer& frame) {
     const std::uint8_t* ramp = frame.grey() ? grey_ramp().data() : nullptr;
     gif.gif_begin(frame.size(), frame.size(), ramp, ramp, ramp);
+}
+
+// The frame as one image into out, encoded by images (on any thread).
+inline void encode_frame_image(GifImageEncoder& images, GifByteSink& out, const FrameBuffer& frame) {
+    if (frame.grey()) {
+        images.gif_image_indexed(out, 0, 0, frame.size(), frame.size(), nullptr, nullptr, nullptr, frame.red_rows());
+    } else {
+        images.gif_image_rgb(out, 0, 0, frame.size(), frame.size(), frame.red_rows(), frame.green_rows(),
+                             frame.blue_rows());
+    }
 }
 
 inline void gif_image_frame(GifWriter& gif, const FrameBuffer& frame) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/diagnostics.h"
-#include "render/frame_gif.h"
 
 namespace slicemesh {
 
@@ -47,11 +46,6 @@ void FrameSteps::draw_foreground_line(const Point3& a, const Point3& b) {
     if (!foreground_) return;
     frame_.set_colour(foreground_->red, foreground_->green, foreground_->blue);
     view_.render_line(a, b, [this](int c, int r) { frame_.frame_put_colour(c, r); });
-}
-
-void FrameSteps::end_frame() {
-    view_.render_release();
-    gif_image_frame(gif_, frame_);
 }
 
 }  // namespace slicemesh

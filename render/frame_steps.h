@@ -1,15 +1,14 @@
 #pragma once
 // The steps every rendered frame goes through, whatever the program draws in it: place
 // a raster of the view's extent in the middle of the frame, set up the view, fill the
-// background; then the program draws; then the box outline in the foreground colour,
-// release of the view, and the frame appended to the GIF stream. A program plugs in
-// its drawing (and may add depth-tested foreground lines after the outline).
+// background; then the program draws; then the box outline in the foreground colour and
+// the release of the view. A program plugs in its drawing (and may add depth-tested
+// foreground lines after the outline); the finished frame is then the caller's to encode.
 
 #include <optional>
 
 #include "render/frame_buffer.h"
 #include "render/frame_colours.h"
-#include "render/gif_writer.h"
 #include "render/raster.h"
 
 namespace slicemesh {
@@ -32,9 +31,13 @@ FramePlacement place_view(double t, double p, const Point3& box, int side);
 
 class FrameSteps {
 public:
-    // All references are the caller's and outlive the steps.
-    FrameSteps(FrameBuffer& frame, GifWriter& gif, const Point3& box, Rgb background, std::optional<Rgb> foreground)
-        : frame_(frame), gif_(gif), box_(box), background_(background), foreground_(foreground) {}
+    // The frame is the caller's and outlives the steps.
+    FrameSteps(FrameBuffer& frame, const Point3& box, Rgb background, std::optional<Rgb> foreground)
+        : frame_(frame), box_(box), background_(background), foreground_(foreground) {}
+
+    // Takes now the view's room for every frame to come, so that no frame fails for it;
+    // false when it cannot be had.
+    bool reserve_view() { return view_.reserve(frame_.size() + 1); }
 
     // Placement, view set-up (fails with "rendering memory allocation error.") and
     // background fill.
@@ -44,12 +47,11 @@ public:
     void draw_box_outline();
     // One more depth-tested segment in the foreground colour, when it is on.
     void draw_foreground_line(const Point3& a, const Point3& b);
-    // Releases the view and appends the frame: the grey plane as indices in grey mode,
-    // the three planes with a table of their own in colour mode.
-    void end_frame();
+    // Releases the view; the frame is complete.
+    void end_frame() { view_.render_release(); }
 
     // One whole frame: draw(view) between the background and the outline,
-    // after_outline(view) between the outline and the append.
+    // after_outline(view) between the outline and the release.
     template <typename Draw, typename AfterOutline>
     void render_frame(double t, double p, Draw&& draw, AfterOutline&& after_outline) {
         RenderView& view = begin_frame(t, p);
@@ -69,7 +71,6 @@ public:
 
 private:
     FrameBuffer& frame_;
-    GifWriter& gif_;
     Point3 box_;                     // the volume box runs from the origin to here
     Rgb background_;
     std::optional<Rgb> foreground_;  // none: no outline

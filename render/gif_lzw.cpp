@@ -17,7 +17,7 @@ void GifLzwEncoder::write_block() {
     block_used_ = 0;
 }
 
-void GifLzwEncoder::lzw_begin(GifOutput& out) {
+void GifLzwEncoder::lzw_begin(GifByteSink& out) {
     out_ = &out;
     out.put_byte(8);
     block_used_ = 0;

@@ -7,14 +7,14 @@
 #include <array>
 #include <cstdint>
 
-#include "render/gif_output.h"
+#include "render/gif_byte_sink.h"
 
 namespace slicemesh {
 
 class GifLzwEncoder {
 public:
     // Writes the code size byte and the first clear code; resets all state.
-    void lzw_begin(GifOutput& out);
+    void lzw_begin(GifByteSink& out);
 
     void lzw_put_pixel(int p) {
         if (prefix_ == kNoString) {
@@ -86,7 +86,7 @@ private:
     void clear_table();
     void write_block();
 
-    GifOutput* out_ = nullptr;                    // the stream of the current image
+    GifByteSink* out_ = nullptr;                  // where the current image goes
     std::array<std::uint32_t, kTableSize> table_{};  // 0 = empty, else prefix << 20 | pixel << 12 | code;
                                                   // holds at most 4096 - 258 strings
     int prefix_ = kNoString;                      // code of the string matched so far; kNoString = none

@@ -5,37 +5,51 @@
 // bytes it carried: an unwritable stream fails on the signature with "bytes write",
 // as if every write had gone to the stream at once.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/diagnostics.h"
 #include "base/out_buffer.h"
+#include "render/gif_byte_sink.h"
+#include "render/gif_image_bytes.h"
 
 namespace slicemesh {
 
-// gif_fatal texts of the byte path.
-inline constexpr const char* kByteWriteError = "byte write";    // a single byte or a 16-bit field
-inline constexpr const char* kBytesWriteError = "bytes write";  // the signature or a data sub-block
-
-class GifOutput {
+class GifOutput final : public GifByteSink {
 public:
     explicit GifOutput(std::FILE* stream) : out_(stream, kCapacity) {}
 
-    // gif_put_byte: a value outside 0..255 cannot be written as one byte.
-    void put_byte(int value) {
+    void put_byte(int value) override {
         if (value < 0 || value > 255) gif_fatal(kByteWriteError);
         reserve(1, kByteWriteError);
         out_.put_char(static_cast<char>(value));
     }
-    // Little-endian; the high byte is value >> 8, so a field above 65535 or below 0 fails
-    // after its low byte.
-    void put_field(int value) {
-        put_byte(value & 0xFF);
-        put_byte(value >> 8);
-    }
-    void put_bytes(const void* bytes, std::size_t count) {
+    void put_bytes(const void* bytes, std::size_t count) override {
         reserve(count, kBytesWriteError);
         out_.write(bytes, count);
+    }
+    // The writes of an image encoded elsewhere, as if made here one by one: the same
+    // hand-overs at the same bytes, so a failure names the same write.
+    void put_image_bytes(const GifImageBytes& image) {
+        const std::uint8_t* at = image.bytes().data();
+        for (const GifImageBytes::Run& run : image.runs()) {
+            if (!run.single) {
+                put_bytes(at, run.count);
+                at += run.count;
+                continue;
+            }
+            // count writes of one byte, taken as many at a time as the buffer has room for.
+            for (std::size_t left = run.count; left > 0;) {
+                reserve(1, kByteWriteError);
+                const std::size_t n = std::min(left, kCapacity - pending_ + 1);
+                pending_ += n - 1;
+                out_.write(at, n);
+                at += n;
+                left -= n;
+            }
+        }
     }
     // Hands everything gathered so far to the stream and checks it.
     void hand_over() {

@@ -56,6 +56,23 @@ ViewExtent view_extent(double t, double p, double x0, double y0, double z0, doub
     return {box.max_c - box.min_c, box.max_r - box.min_r};
 }
 
+bool RenderView::reserve(int side) {
+    if (side < 0 || side > kMaxSide) return false;
+    const std::size_t n = static_cast<std::size_t>(side);
+    try {
+        if (span_low_.size() < n) {
+            span_low_.resize(n);
+            span_high_.resize(n);
+        }
+        depth_.reserve(n * n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
 bool RenderView::render_setup(int width, int height, double t, double p, double x0, double y0, double z0,
                               double x1, double y1, double z1) {
     active_ = false;

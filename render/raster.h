@@ -63,6 +63,9 @@ public:
     bool render_setup(int width, int height, double t, double p, double x0, double y0, double z0,
                       double x1, double y1, double z1);
     void render_release() { active_ = false; }
+    // Room for every raster of at most side x side pixels, so that render_setup of such a
+    // raster allocates nothing; false when it cannot be had.
+    bool reserve(int side);
 
     template <typename Pixel>
     void render_line(const Point3& p0, const Point3& p1, Pixel&& pixel);

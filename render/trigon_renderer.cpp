@@ -1,10 +1,14 @@
 #include "render/trigon_renderer.h"
 
 #include <cmath>
+#include <memory>
 
+#include "base/ordered_tasks.h"
+#include "base/thread_count.h"
 #include "render/frame_geometry.h"
 #include "render/frame_gif.h"
 #include "render/frame_steps.h"
+#include "render/frame_tasks.h"
 #include "render/gif_file.h"
 #include "render/gif_writer.h"
 #include "render/view_line.h"
@@ -62,23 +66,28 @@ void render_trigons(const TrigonGrid& grid, const ViewArguments& args, bool grey
                     const std::array<TrigonList, 6>& lists, std::FILE* script) {
     const FrameGeometry g =
         frame_geometry(grid.width, grid.height, grid.count, args.size, args.unit_x, args.unit_y, args.unit_z);
-    FrameBuffer frame(g.side, grey);
+    bool later = false;
+    Workers<FrameWorker> workers = make_workers<FrameWorker>(thread_count(), [&] {
+        auto worker = std::make_unique<FrameWorker>(g.side, grey, g.box, args.background, args.foreground, later);
+        later = true;
+        return worker;
+    });
     GifFile file(args.gif);
     GifWriter gif(file.stream());
-    gif_begin_frames(gif, frame);
+    gif_begin_frames(gif, workers.front()->frame);
 
     const TrigonFrameDrawer drawer(lists, {g.unit_x, g.unit_y, g.unit_z}, args.gamma, args.bias);
-    FrameSteps steps(frame, gif, g.box, args.background, args.foreground);
     ViewScriptReader reader(script);
-    while (const char* piece = reader.next_piece()) {
-        const ViewLine line = parse_view_line(piece);
-        for (int k = 0; k < line.count; ++k) {
-            const double t = script_angle(line.t0, line.dt, k);
-            const double p = script_angle(line.p0, line.dp, k);
-            if (!finite_view(t, p)) continue;
-            steps.render_frame(t, p, [&](RenderView& view) { drawer.draw(view, frame, t, p); });
-        }
-    }
+    render_script_frames<ViewLine>(reader, gif, workers, parse_view_line,
+                                   [&](FrameWorker& worker, const ViewLine& line, int k) -> FrameWorker* {
+                                       const double t = script_angle(line.t0, line.dt, k);
+                                       const double p = script_angle(line.p0, line.dp, k);
+                                       if (!finite_view(t, p)) return nullptr;
+                                       worker.steps.render_frame(t, p, [&](RenderView& view) {
+                                           drawer.draw(view, worker.frame, t, p);
+                                       });
+                                       return &worker;
+                                   });
     gif.gif_end();
 }
 

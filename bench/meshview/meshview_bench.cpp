@@ -4,9 +4,12 @@
 // pixels 10 degrees apart at elevation 20, each split into drawing (placement, fill,
 // trigons, outline) and encoding (the GIF image). Labels 1-255 are shown, each in its own
 // colour; gamma 1, bias 40, black background, white outline. Times are CPU seconds of
-// this one thread. Run by hand from a Release build configured with -DSLICEMESH_BENCH=ON.
+// this one thread; then the frames as the program renders them on 1 and 2 worker
+// threads, by the wall clock. Run by hand from a Release build configured with -DSLICEMESH_BENCH=ON.
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +23,7 @@
 #include "render/frame_steps.h"
 #include "render/gif_writer.h"
 #include "render/trigon_renderer.h"
+#include "render/view_arguments.h"
 #include "render/view_script.h"
 #include "slicein/colour_table.h"
 #include "slicein/slice_list.h"
@@ -70,6 +74,43 @@ std::string write_colours(const std::string& path) {
     return path;
 }
 
+double wall_now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The frames as the program renders them, on SLICEMESH_THREADS=1 and =2 worker threads:
+// the wall time of the 36 frames (median of 7), as frames per second, and the ratio.
+void thread_rows(const SliceList& list, bool grey, const TrigonLists& lists) {
+    ViewArguments args;
+    args.size = 512;
+    args.gamma = 1;
+    args.bias = 40;
+    args.background = {0, 0, 0};
+    args.foreground = Rgb{255, 255, 255};
+    args.gif = "/dev/null";
+    double per_second[2] = {0, 0};
+    for (int threads = 1; threads <= 2; ++threads) {
+        setenv("SLICEMESH_THREADS", std::to_string(threads).c_str(), 1);
+        std::vector<double> walls;
+        for (int run = 0; run < 7; ++run) {
+            std::FILE* script = std::tmpfile();
+            std::fputs("0 20 10 0 36\n", script);
+            std::rewind(script);
+            const double start = wall_now();
+            render_trigons({list.width, list.height, list.count}, args, grey, lists, script);
+            walls.push_back(wall_now() - start);
+            std::fclose(script);
+        }
+        std::sort(walls.begin(), walls.end());
+        per_second[threads - 1] = 36 / walls[walls.size() / 2];
+        std::printf("|   frames on %d thread%s, wall | | | | | %.1f | |\n", threads, threads > 1 ? "s" : "",
+                    per_second[threads - 1]);
+    }
+    std::printf("|   2 threads / 1 thread | | | | | %.2fx | |\n", per_second[1] / per_second[0]);
+}
+
 void measure(const std::string& data, const std::string& colours_path) {
     const double start = cpu_now();
     const SliceList list = read_slice_list(data + "/slices", data + "/names.txt", SampleForm::bits8);
@@ -87,7 +128,7 @@ void measure(const std::string& data, const std::string& colours_path) {
     GifWriter gif(out);
     gif_begin_frames(gif, frame);
     const TrigonFrameDrawer drawer(lists, {g.unit_x, g.unit_y, g.unit_z}, 1.0, 40.0);
-    FrameSteps steps(frame, gif, g.box, {0, 0, 0}, Rgb{255, 255, 255});
+    FrameSteps steps(frame, g.box, {0, 0, 0}, Rgb{255, 255, 255});
     const int frames = 36;
     double drawing = 0, encoding = 0;
     for (int k = 0; k < frames; ++k) {
@@ -108,6 +149,7 @@ void measure(const std::string& data, const std::string& colours_path) {
     const std::size_t slash = data.find_last_of('/');
     std::printf("| %s | %zu | %.3f | %.2f | %.2f | %.1f | %ld |\n", data.substr(slash + 1).c_str(), trigons, extraction,
                 1000 * drawing / frames, 1000 * encoding / frames, frames / (drawing + encoding), bytes);
+    thread_rows(list, grey, lists);
 }
 
 }  // namespace

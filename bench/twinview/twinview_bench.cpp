@@ -8,12 +8,14 @@
 // into sweep (work grid and outline triangulation), draw (placement, fill and the
 // triangles), shade (build A's depth-gradient pass) and encode (outlines and the GIF
 // image); times are CPU seconds of this one thread. Then both programs run whole (loading
-// included), timed by their CPU seconds. Run by hand from a Release build configured with -DSLICEMESH_BENCH=ON.
+// included), timed by their CPU seconds, and by the wall clock on 1 and on 2 worker
+// threads (SLICEMESH_THREADS). Run by hand from a Release build configured with -DSLICEMESH_BENCH=ON.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -72,7 +74,7 @@ Phases measure(const TwinStacks& stacks, bool grey) {
     std::FILE* out = std::tmpfile();
     GifWriter gif(out);
     gif_begin_frames(gif, frame);
-    FrameSteps steps(frame, gif, g.box, {0, 0, 0}, Rgb{255, 255, 255});
+    FrameSteps steps(frame, g.box, {0, 0, 0}, Rgb{255, 255, 255});
     const CutLine line = parse_cut_line(kScript);
     Phases phases;
     std::vector<Recorded> axes[3];
@@ -110,6 +112,7 @@ Phases measure(const TwinStacks& stacks, bool grey) {
             steps.draw_foreground_line({0, ys, 0}, {0, ys, g.box.z});
         }
         steps.end_frame();
+        gif_image_frame(gif, frame);
         const double f = cpu_now();
         phases.sweep += b - a;
         phases.draw += c - b;
@@ -121,15 +124,21 @@ Phases measure(const TwinStacks& stacks, bool grey) {
     return phases;
 }
 
+struct WholeRun {
+    double cpu = -1;   // user and system seconds, -1 when the program failed
+    double wall = -1;  // seconds
+};
+
 // Runs program with args, the script on standard input and the GIF to /dev/null; its CPU
-// seconds (user and system), as the machine may be shared.
-double run_whole(const char* program, const std::vector<std::string>& args, const std::string& script_path) {
+// seconds (user and system), as the machine may be shared, and its wall seconds.
+WholeRun run_whole(const char* program, const std::vector<std::string>& args, const std::string& script_path) {
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program));
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::fflush(stdout);
+    const double start = bench::wall_now();
     const pid_t pid = fork();
     if (pid == 0) {
         if (std::freopen(script_path.c_str(), "r", stdin) == nullptr) _exit(127);
@@ -139,16 +148,35 @@ double run_whole(const char* program, const std::vector<std::string>& args, cons
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    const double wall = bench::wall_now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall};
 }
 
-void report(const char* build, const Phases& p, int frames, double whole) {
+// The whole program on SLICEMESH_THREADS=1 and =2: wall seconds (median of 7), frames per
+// second, and the ratio.
+void thread_rows(const char* build, const char* program, const std::vector<std::string>& args,
+                 const std::string& script_path, int frames) {
+    double wall[2] = {0, 0};
+    for (int threads = 1; threads <= 2; ++threads) {
+        setenv("SLICEMESH_THREADS", std::to_string(threads).c_str(), 1);
+        std::vector<double> walls;
+        for (int run = 0; run < 7; ++run) walls.push_back(run_whole(program, args, script_path).wall);
+        std::sort(walls.begin(), walls.end());
+        wall[threads - 1] = walls[walls.size() / 2];
+    }
+    unsetenv("SLICEMESH_THREADS");
+    std::printf("| %s | %.3f | %.1f | %.3f | %.1f | %.2fx |\n", build, wall[0], frames / wall[0], wall[1],
+                frames / wall[1], wall[0] / wall[1]);
+}
+
+void report(const char* build, const Phases& p, int frames, const WholeRun& whole) {
     const double per = 1000.0 / frames;
+    const double whole_cpu = whole.cpu;
     std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %ld | %.1f | %.2f | %.1f |\n", build, p.sweep * per,
                 p.draw * per, p.shade * per, p.encode * per, (p.sweep + p.draw + p.shade + p.encode) * per,
-                p.triangles / frames, frames / (p.sweep + p.draw + p.shade + p.encode), whole, frames / whole);
+                p.triangles / frames, frames / (p.sweep + p.draw + p.shade + p.encode), whole_cpu, frames / whole_cpu);
 }
 
 }  // namespace
@@ -186,6 +214,10 @@ int main(int argc, char** argv) {
            run_whole(SLICEMESH_TWINVIEW, args, script));
     report("B twinview-flat", measure<TwinShading::flat>(stacks, grey), frames,
            run_whole(SLICEMESH_TWINVIEW_FLAT, args, script));
+    std::printf("\n| build | wall s, 1 thread | frames/s | wall s, 2 threads | frames/s | 1 / 2 threads |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    thread_rows("A twinview", SLICEMESH_TWINVIEW, args, script, frames);
+    thread_rows("B twinview-flat", SLICEMESH_TWINVIEW_FLAT, args, script, frames);
     std::remove(all.c_str());
     std::remove(few.c_str());
     std::remove(script.c_str());

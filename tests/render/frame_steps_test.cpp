@@ -125,7 +125,7 @@ TEST(FrameSteps, OneFrameFromFillToAppend) {
         {
             GifWriter gif(out);
             gif_begin_frames(gif, frame);
-            FrameSteps steps(frame, gif, {10, 10, 10}, bg, fg);
+            FrameSteps steps(frame, {10, 10, 10}, bg, fg);
             int drawn = 0;
             // Seen from a corner, so that all of the box lies inside the raster.
             steps.render_frame(0.7, 0.5, [&](RenderView& view) {
@@ -135,6 +135,7 @@ TEST(FrameSteps, OneFrameFromFillToAppend) {
                                      [&](int c, int r) { ++drawn, frame.frame_put_colour(c, r); });
             });
             EXPECT_GT(drawn, 20);
+            gif_image_frame(gif, frame);
             gif.gif_end();
         }
         std::string bytes(static_cast<std::size_t>(std::ftell(out)), '\0');
@@ -163,17 +164,14 @@ TEST(FrameSteps, OneFrameFromFillToAppend) {
 }
 
 TEST(FrameSteps, NoOutlineWhenTheForegroundIsOff) {
-    std::FILE* out = std::tmpfile();
     FrameBuffer frame(16, true);
-    GifWriter gif(out);
-    FrameSteps steps(frame, gif, {4, 4, 4}, {7, 7, 7}, std::nullopt);
+    FrameSteps steps(frame, {4, 4, 4}, {7, 7, 7}, std::nullopt);
     steps.begin_frame(0.3, 0.2);
     steps.draw_box_outline();
     steps.draw_foreground_line({0, 0, 0}, {4, 4, 4});
     for (int i = 0; i < 16; ++i)
         for (int j = 0; j < 16; ++j) EXPECT_EQ(frame.red_rows()[i][j], 7);
-    steps.view().render_release();
-    std::fclose(out);
+    steps.end_frame();
 }
 
 }  // namespace

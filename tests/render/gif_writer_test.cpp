@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/render/gif_decode.h"
 #include "tests/render/rgb_planes.h"
 #include "tests/support/fatal_text.h"
+#include "tests/support/limited_stream.h"
 
 namespace slicemesh {
 namespace {
@@ -480,6 +482,102 @@ TEST(GifWriter, FailingStreamNamesTheFirstWriteItRefused) {
     if (f == nullptr) GTEST_SKIP() << "no /dev/full";
     EXPECT_EQ(write_with(f, header_then([](GifWriter&) {})).error, "bytes write error.\n");
     std::fclose(f);
+}
+
+}  // namespace
+}  // namespace slicemesh
+
+namespace slicemesh {
+namespace {
+
+// Images encoded apart (as worker threads encode frames) and written later reach the
+// stream exactly as images encoded on it: the same bytes, and under a stream that
+// stops taking bytes anywhere, the same bytes kept and the same write named.
+TEST(GifImageBytes, ImagesEncodedApartReachTheStreamAsIfEncodedOnIt) {
+    IndexPlane big(300, 300, noise(90000, 5));  // more than one buffer of data
+    IndexPlane small(37, 11, noise(37 * 11, 6, 4));
+    RgbPlanes colour(120, 90);
+    std::vector<Rgb> pixels;
+    for (std::uint8_t v : noise(120 * 90, 7, 40)) pixels.push_back({v, static_cast<std::uint8_t>(3 * v), 200});
+    colour.fill(pixels);
+    std::array<std::uint8_t, 256> ramp{};
+    for (int i = 0; i < 256; ++i) ramp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);
+
+    // Each image, written by an encoder into the sink given.
+    const std::vector<std::function<void(GifImageEncoder&, GifByteSink&)>> images = {
+        [&](GifImageEncoder& e, GifByteSink& out) {
+            e.gif_image_indexed(out, 0, 0, 300, 300, nullptr, nullptr, nullptr, big.rows.data());
+        },
+        [&](GifImageEncoder& e, GifByteSink& out) {
+            e.gif_image_indexed(out, 3, 4, 37, 11, ramp.data(), ramp.data(), ramp.data(), small.rows.data());
+        },
+        [&](GifImageEncoder& e, GifByteSink& out) {
+            e.gif_image_rgb(out, 1, 2, 120, 90, colour.red(), colour.green(), colour.blue());
+        },
+    };
+    auto on_stream = [&](GifWriter& w) {
+        w.gif_begin(300, 300, nullptr, nullptr, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            w.gif_image_indexed(0, 0, 300, 300, nullptr, nullptr, nullptr, big.rows.data());
+            w.gif_image_indexed(3, 4, 37, 11, ramp.data(), ramp.data(), ramp.data(), small.rows.data());
+            w.gif_image_rgb(1, 2, 120, 90, colour.red(), colour.green(), colour.blue());
+        }
+        w.gif_end();
+    };
+    auto apart = [&](GifWriter& w) {
+        GifImageEncoder encoder;
+        w.gif_begin(300, 300, nullptr, nullptr, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& image : images) {
+                GifImageBytes bytes;
+                image(encoder, bytes);
+                w.gif_image_bytes(bytes);
+            }
+        }
+        w.gif_end();
+    };
+    const Outcome whole = write_stream(on_stream);
+    ASSERT_EQ(whole.error, "<no error>");
+    EXPECT_EQ(write_stream(apart).bytes, whole.bytes);
+    const DecodedGif d = decode_gif(whole.bytes);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.images.size(), 6u);
+
+    const long size = static_cast<long>(whole.bytes.size());
+    std::set<std::string> errors;
+    std::vector<long> limits = {size - 1, size};  // all but the trailer, and everything
+    for (long limit = 0; limit < size; limit += limit < 2000 ? 97 : 1999) limits.push_back(limit);
+    for (long limit : limits) {
+        SCOPED_TRACE(limit);
+        test::LimitedStream on(static_cast<std::size_t>(limit)), off(static_cast<std::size_t>(limit));
+        const std::string expected = fatal_text([&] {
+            GifWriter w(on.stream());
+            on_stream(w);
+        });
+        const std::string got = fatal_text([&] {
+            GifWriter w(off.stream());
+            apart(w);
+        });
+        EXPECT_EQ(got, expected);
+        std::fflush(on.stream());
+        std::fflush(off.stream());
+        EXPECT_TRUE(off.bytes() == on.bytes());
+        errors.insert(expected);
+    }
+    // Both kinds of first write met a failing hand-over.
+    EXPECT_EQ(errors, (std::set<std::string>{"<no error>", "byte write error.\n", "bytes write error.\n"}));
+}
+
+// An image whose encoding failed part-way leaves its bytes as the stream's own encoder
+// would: gathered, and reaching the stream when the writer goes, but not handed over.
+TEST(GifImageBytes, AFailedImageKeepsItsBytesUnchecked) {
+    GifImageBytes bytes;
+    bytes.put_byte(0x2C);
+    bytes.put_field(7);
+    EXPECT_EQ(fatal_text([&] { bytes.put_field(65536); }), "byte write error.\n");
+    ASSERT_EQ(bytes.bytes().size(), 4u);  // the low byte of the bad field came first
+    const Outcome o = write_stream([&](GifWriter& w) { w.gif_partial_image_bytes(bytes); });
+    EXPECT_EQ(o.bytes, std::string("\x2C\x07\x00\x00", 4));
 }
 
 }  // namespace

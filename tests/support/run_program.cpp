@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace slicemesh::test {
@@ -23,7 +24,7 @@ void make_pipe(int fds[2]) {
 }  // namespace
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& stdin_text) {
+                          const std::string& stdin_text, const std::vector<std::string>& env) {
     std::string path = program_path(program);
     std::vector<std::string> argv_text;
     argv_text.push_back(path);
@@ -43,6 +44,13 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        for (const std::string& e : env) {
+            const std::size_t equals = e.find('=');
+            if (equals == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                setenv(e.substr(0, equals).c_str(), e.c_str() + equals + 1, 1);
+        }
         execv(path.c_str(), argv.data());
         _exit(127);
     }

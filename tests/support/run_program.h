@@ -13,9 +13,10 @@ struct ProgramResult {
     int status = -1;   // exit status, or 128 + signal number when killed
 };
 
-// program is a name in the build's bin directory (or a path containing '/').
+// program is a name in the build's bin directory (or a path containing '/'). env
+// changes the child's environment: "NAME=value" sets NAME, a bare "NAME" removes it.
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& stdin_text = "");
+                          const std::string& stdin_text = "", const std::vector<std::string>& env = {});
 
 // Path of a program in the build's bin directory.
 std::string program_path(const std::string& program);

@@ -426,7 +426,7 @@ TEST(Meshview, FrameSideAGifCannotHoldFailsBeforeTheOutput) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SLICEMESH_TEST_SANITIZED 1
 #endif
 

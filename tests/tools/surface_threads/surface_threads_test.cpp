@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/surface_check.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_runs.h"
 #include "tests/support/tiff_builder.h"
 #include "tests/support/voxel_model.h"
 
@@ -25,58 +25,33 @@ using test::run_program;
 using test::TempDir;
 using test::VoxelModel;
 
-// Sets SLICEMESH_THREADS for the programs run while it lives (unset for nullptr).
-class ThreadSetting {
-public:
-    explicit ThreadSetting(const char* threads) {
-        if (const char* old = std::getenv("SLICEMESH_THREADS")) saved_ = old, had_ = true;
-        if (threads)
-            ::setenv("SLICEMESH_THREADS", threads, 1);
-        else
-            ::unsetenv("SLICEMESH_THREADS");
-    }
-    ~ThreadSetting() {
-        if (had_)
-            ::setenv("SLICEMESH_THREADS", saved_.c_str(), 1);
-        else
-            ::unsetenv("SLICEMESH_THREADS");
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
-
 // What a run leaves: its streams, status and output file.
 struct Outcome {
     test::ProgramResult result;
     std::string file;  // tintfacets' STL, or "<none>"
 };
 
-Outcome plainfacets(const std::string& dir, const std::string& names, const std::string& ranges) {
-    return {run_program("plainfacets", {dir, names, ranges}), "<none>"};
+Outcome plainfacets(const std::string& dir, const std::string& names, const std::string& ranges,
+                    const std::string& setting) {
+    return {run_program("plainfacets", {dir, names, ranges}, "", {setting}), "<none>"};
 }
 
-Outcome tintfacets(const TempDir& out, const std::string& dir, const std::string& names, const std::string& colours) {
+Outcome tintfacets(const TempDir& out, const std::string& dir, const std::string& names, const std::string& colours,
+                   const std::string& setting) {
     const std::string stl = out.file("out.stl");
     std::filesystem::remove(stl);
-    test::ProgramResult r = run_program("tintfacets", {dir, names, colours, stl});
+    test::ProgramResult r = run_program("tintfacets", {dir, names, colours, stl}, "", {setting});
     return {r, std::filesystem::exists(stl) ? read_file(stl) : "<none>"};
 }
 
-// Runs the program once per thread setting; every outcome must equal the one-thread one.
+// Runs the program under every thread setting; every outcome must equal the one-thread one.
 template <typename Run>
 void expect_same_for_every_thread_count(Run run, const std::string& what) {
-    Outcome one;
-    {
-        ThreadSetting t("1");
-        one = run();
-    }
-    for (const char* threads : {"2", "3", "8", "0", "many", static_cast<const char*>(nullptr)}) {
-        ThreadSetting t(threads);
-        const Outcome other = run();
+    const Outcome one = run(test::kThreadSettings.front());
+    for (const std::string& setting : test::kThreadSettings) {
+        const Outcome other = run(setting);
         std::string label = what;
-        label.append(", SLICEMESH_THREADS=").append(threads ? threads : "(unset)");
+        label.append(", ").append(setting);
         EXPECT_EQ(other.result.status, one.result.status) << label;
         EXPECT_EQ(other.result.err, one.result.err) << label;
         EXPECT_TRUE(other.result.out == one.result.out) << label << ": standard output differs";
@@ -109,13 +84,14 @@ TEST(SurfaceThreads, OutputIsTheSameForEveryThreadCount) {
     const VoxelModel m = blobs();
     const std::string names = m.write(dir.path().string());
     const std::string colours = out.write("colours.txt", "0 255\n1 250 0 0\n2 0 250 0\n3 0 0 250\n5 90 90 10\n");
-    expect_same_for_every_thread_count([&] { return plainfacets(dir.path().string(), names, "1-3,5"); },
-                                       "plainfacets");
-    expect_same_for_every_thread_count([&] { return tintfacets(out, dir.path().string(), names, colours); },
-                                       "tintfacets");
+    expect_same_for_every_thread_count(
+        [&](const std::string& setting) { return plainfacets(dir.path().string(), names, "1-3,5", setting); },
+        "plainfacets");
+    expect_same_for_every_thread_count(
+        [&](const std::string& setting) { return tintfacets(out, dir.path().string(), names, colours, setting); },
+        "tintfacets");
     // And that output is the surface of the voxels.
-    ThreadSetting t("3");
-    const Outcome threaded = tintfacets(out, dir.path().string(), names, colours);
+    const Outcome threaded = tintfacets(out, dir.path().string(), names, colours, "SLICEMESH_THREADS=3");
     ASSERT_EQ(threaded.result.status, 0) << threaded.result.err;
     const auto solid = [](std::uint8_t v) { return v == 1 || v == 2 || v == 3 || v == 5; };
     const auto word = [](std::uint8_t v) -> std::uint16_t {
@@ -130,9 +106,14 @@ TEST(SurfaceThreads, TheSampleStackGivesTheSameBytes) {
     const std::string sample = std::string(SLICEMESH_SOURCE_DIR) + "/examples/ct-organs";
     TempDir out;
     expect_same_for_every_thread_count(
-        [&] { return plainfacets(sample + "/slices", sample + "/names.txt", "1-255"); }, "plainfacets");
+        [&](const std::string& setting) {
+            return plainfacets(sample + "/slices", sample + "/names.txt", "1-255", setting);
+        },
+        "plainfacets");
     expect_same_for_every_thread_count(
-        [&] { return tintfacets(out, sample + "/slices", sample + "/names.txt", sample + "/organs.txt"); },
+        [&](const std::string& setting) {
+            return tintfacets(out, sample + "/slices", sample + "/names.txt", sample + "/organs.txt", setting);
+        },
         "tintfacets");
 }
 
@@ -164,13 +145,16 @@ TEST(SurfaceThreads, WarningsAndFailuresComeAsWithOneThread) {
     for (const bool fails : {false, true}) {
         // A strip shorter than its rows: found only when the slice is decoded.
         if (fails) dir.write(slice_name(25), test::TiffBuilder::image(6, 4, 8, {"\1\1"}).build());
-        expect_same_for_every_thread_count([&] { return plainfacets(dir.path().string(), name_file, "1"); },
-                                           fails ? "plainfacets, failing" : "plainfacets");
-        expect_same_for_every_thread_count([&] { return tintfacets(out, dir.path().string(), name_file, colours); },
-                                           fails ? "tintfacets, failing" : "tintfacets");
+        expect_same_for_every_thread_count(
+            [&](const std::string& setting) { return plainfacets(dir.path().string(), name_file, "1", setting); },
+            fails ? "plainfacets, failing" : "plainfacets");
+        expect_same_for_every_thread_count(
+            [&](const std::string& setting) {
+                return tintfacets(out, dir.path().string(), name_file, colours, setting);
+            },
+            fails ? "tintfacets, failing" : "tintfacets");
     }
-    ThreadSetting t("4");
-    const Outcome failing = tintfacets(out, dir.path().string(), name_file, colours);
+    const Outcome failing = tintfacets(out, dir.path().string(), name_file, colours, "SLICEMESH_THREADS=4");
     std::string want;
     for (int z = 3; z < 25; z += 7)
         want.append(dir.file(slice_name(z))).append(" : too many codes (warning).\n");

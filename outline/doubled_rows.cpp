@@ -18,17 +18,19 @@ DoubledRows::DoubledRows(int n) {
     zeros_.assign(points, 0);
 }
 
-void DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* labels, int x0, int x1) {
+bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* labels, int x0, int x1) {
     current_ ^= 1;
     std::int32_t* cell = cells_[current_].data() + 1;
     cell[x0 - 1] = 0;  // the rectangle's left neighbour is never live
     if (work == nullptr) {
         std::fill(cell + x0, cell + x1 + 1, 0);
-        return;
+        return false;
     }
+    bool any = false;
     auto load_one = [&](int k) {
         // Unsigned arithmetic: a label outside the allowed range wraps instead of overflowing.
         cell[k] = work[k] == 0 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(labels[k]) * 2u + 1u) : 0;
+        any = any || work[k] == 0;
     };
     int k = x0;
     // Live cells are sparse in a face plane: eight cells without one are cleared at once.
@@ -39,6 +41,7 @@ void DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* label
             for (int i = k; i < k + 8; ++i) load_one(i);
     }
     for (; k <= x1; ++k) load_one(k);
+    return any;
 }
 
 namespace {

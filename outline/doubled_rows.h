@@ -19,8 +19,8 @@ public:
 
     // Cell row j of the rectangle becomes the current cell row (the previous current one
     // rolls back): value 2 x label + 1 where work[k] is 0 for k in x0..x1, else 0. Null
-    // rows give a row without live cells.
-    void load_cells(const std::uint8_t* work, const std::int32_t* labels, int x0, int x1);
+    // rows give a row without live cells. Returns whether any cell of the row is live.
+    bool load_cells(const std::uint8_t* work, const std::int32_t* labels, int x0, int x1);
     // Point row 2j from the previous and current cell rows, and row 2j + 1 from the
     // current one, over point columns 2 x0 to 2 x1 + 1.
     PointRow even_row(int x0, int x1);

@@ -66,15 +66,24 @@ void Outline::outline_regions(int x0, int y0, int x1, int y1, LabelledTriangleSi
     scan.begin(2 * x0, 2 * x1 + 2, sink);
     doubled.load_cells(nullptr, nullptr, x0, x1);  // row y0 - 1 has no live cell
     PointRow up = doubled.outside_row();
+    bool above_live = false;
     for (int j = y0;; ++j) {
         const bool live = j <= y1;
-        doubled.load_cells(live ? work_row(j) : nullptr, live ? label_row(j) : nullptr, x0, x1);
+        const bool any = doubled.load_cells(live ? work_row(j) : nullptr, live ? label_row(j) : nullptr, x0, x1);
+        if (!any && !above_live) {
+            // Point rows 2j and 2j + 1 lie wholly outside, as the row before them: none of
+            // their windows has a corner.
+            up = doubled.outside_row();
+            if (!live) break;
+            continue;
+        }
         PointRow even = doubled.even_row(x0, x1);
         scan.scan_row(2 * j, up, even);
         if (!live) break;
         PointRow odd = doubled.odd_row(x0, x1);
         scan.scan_row(2 * j + 1, even, odd);
         up = odd;
+        above_live = any;
     }
     scan.end();
 }

@@ -14,7 +14,7 @@ namespace slicemesh {
 namespace {
 
 // a[i] bit j becomes a[j] bit i (bits counted from the low end).
-void transpose64(std::uint64_t a[64]) {
+void transpose64_bits(std::uint64_t a[64]) {
     std::uint64_t mask = 0x00000000FFFFFFFFULL;
     for (int j = 32; j != 0; j >>= 1, mask ^= mask << j)
         for (int k = 0; k < 64; k = (k + j + 1) & ~j) {
@@ -22,6 +22,17 @@ void transpose64(std::uint64_t a[64]) {
             a[k] ^= t << j;
             a[k | j] ^= t;
         }
+}
+
+// The same; a square all clear or all set (outside an object, or inside it) is its own
+// transpose, and most squares of a segmented stack are one or the other.
+void transpose64(std::uint64_t a[64]) {
+    std::uint64_t any = 0, all = ~std::uint64_t{0};
+    for (int i = 0; i < 64; ++i) {
+        any |= a[i];
+        all &= a[i];
+    }
+    if (any != 0 && all != ~std::uint64_t{0}) transpose64_bits(a);
 }
 
 // out[i] = bit first + i of the bit row, for i below count.

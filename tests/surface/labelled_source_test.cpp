@@ -18,7 +18,7 @@ struct RandomStack {
 
     // Scattered labels, or (segmented) runs of one label 1 to 40 voxels long, as a
     // segmentation has; the store keeps the rows of the latter as runs.
-    RandomStack(StackExtent e, unsigned seed, bool segmented = false) : extent(e) {
+    RandomStack(StackExtent e, unsigned seed, bool segmented = false, bool solid_block = false) : extent(e) {
         std::mt19937 random(seed);
         for (int v = 0; v < 256; ++v) shown[static_cast<std::size_t>(v)] = random() % 3 != 0 ? 1 : 0;
         shown[0] = 0;
@@ -39,6 +39,14 @@ struct RandomStack {
                         margin ? 0 : segmented ? run_label : scattered;
                 }
             }
+        }
+        // A solid block over whole 64 x 64 squares of every turned plane.
+        if (solid_block) {
+            shown[7] = 1;
+            for (int z = 2; z < std::min(e.count, 130); ++z)
+                for (int y = 0; y < std::min(e.height, 128); ++y)
+                    for (int x = 3; x < std::min(e.width - 2, 131); ++x)
+                        labels[static_cast<std::size_t>(z)][static_cast<std::size_t>(y * e.width + x)] = 7;
         }
     }
     std::uint8_t at(int x, int y, int z) const {
@@ -61,6 +69,7 @@ TEST(LabelledSource, SolidRowsMatchTheLabelsInEveryDirection) {
         const char* desc;
         StackExtent extent;
         bool segmented;
+        bool solid_block = false;
     };
     const Case cases[] = {
         {"bits and both turned caches", {150, 70, 67}, false},
@@ -68,10 +77,11 @@ TEST(LabelledSource, SolidRowsMatchTheLabelsInEveryDirection) {
         {"narrow: labels only", {20, 70, 66}, false},
         {"rows kept as runs", {150, 70, 67}, true},
         {"narrow rows kept as runs", {50, 30, 9}, true},
+        {"squares wholly solid", {150, 140, 135}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
-        RandomStack s(c.extent, 7, c.segmented);
+        RandomStack s(c.extent, 7, c.segmented, c.solid_block);
         LabelStore store(c.extent, "memory allocation error.");
         SolidBox box(c.extent);
         for (int z = 0; z < c.extent.count; ++z) {

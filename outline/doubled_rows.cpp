@@ -1,10 +1,25 @@
 #include "outline/doubled_rows.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/byte_words.h"
 
 namespace slicemesh::outline_detail {
+
+namespace {
+
+// True when some work[k], x0 <= k <= x1, is 0 (a face).
+bool any_zero(const std::uint8_t* work, int x0, int x1) {
+    int k = x0;
+    for (; k + 8 <= x1 + 1; k += 8)
+        if (zero_bytes(load8(work + k)) != 0) return true;
+    for (; k <= x1; ++k)
+        if (work[k] == 0) return true;
+    return false;
+}
+
+}  // namespace
 
 DoubledRows::DoubledRows(int n) {
     const std::size_t cells = static_cast<std::size_t>(n) + 2;
@@ -21,11 +36,17 @@ DoubledRows::DoubledRows(int n) {
 bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* labels, int x0, int x1) {
     current_ ^= 1;
     std::int32_t* cell = cells_[current_].data() + 1;
-    cell[x0 - 1] = 0;  // the rectangle's left neighbour is never live
-    if (work == nullptr) {
-        std::fill(cell + x0, cell + x1 + 1, 0);
+    std::array<int, 2>& zeros = zeros_from_[current_];
+    if (work == nullptr || !any_zero(work, x0, x1)) {
+        // Many rows of a face box have no face: a buffer still clear over the range is kept.
+        if (zeros[0] > x0 - 1 || zeros[1] < x1) {
+            std::fill(cell + x0 - 1, cell + x1 + 1, 0);
+            zeros = {x0 - 1, x1};
+        }
         return false;
     }
+    zeros = {0, -1};
+    cell[x0 - 1] = 0;  // the rectangle's left neighbour is never live
     bool any = false;
     auto load_one = [&](int k) {
         // Unsigned arithmetic: a label outside the allowed range wraps instead of overflowing.

@@ -6,6 +6,7 @@
 // of different label, and cells touching only at a corner, are kept apart by outside
 // points.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,7 @@ private:
     // Each buffer is indexed from -1: element 0 stands for column -1.
     std::vector<std::int32_t> cells_[2];     // previous and current cell values, n + 2 each
     int current_ = 0;                        // cells_[current_] holds cell row j
+    std::array<int, 2> zeros_from_[2] = {{0, -1}, {0, -1}};  // columns of each cells_ known to be 0
     std::vector<std::int32_t> values_[2];    // even and odd point row values, 2n + 3 each
     std::vector<std::uint8_t> outsides_[2];  // 1 where the matching value is 0
     std::vector<std::uint8_t> outside_;      // a row of outside points: all 1

@@ -7,6 +7,9 @@
 
 #include "outline/outline.h"
 #include "base/byte_words.h"
+#if SLICEMESH_SSE2
+#include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
+#endif
 #include "base/diagnostics.h"
 #include "base/ordered_tasks.h"
 #include "base/thread_count.h"
@@ -33,6 +36,14 @@ const std::uint8_t* fit_slice(const SliceImage8& slice, int width, int height, s
 template <typename Change>
 void for_each_change(const std::uint8_t* in, std::size_t width, Change change) {
     std::size_t x = 1;
+#if SLICEMESH_SSE2
+    for (; x + 16 <= width; x += 16) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x - 1));
+        unsigned changed = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & 0xFFFFu;
+        for (; changed != 0; changed &= changed - 1) change(x + static_cast<std::size_t>(std::countr_zero(changed)));
+    }
+#endif
     for (; x + 8 <= width; x += 8) {
         const std::uint64_t changed = ~zero_bytes(load8(in + x) ^ load8(in + x - 1)) & repeat8(0x80);
         for (std::uint64_t c = changed; c != 0; c &= c - 1) change(x + (static_cast<std::size_t>(std::countr_zero(c)) >> 3));

@@ -4,6 +4,9 @@
 #include <array>
 
 #include "base/byte_words.h"
+#if SLICEMESH_SSE2
+#include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
+#endif
 
 namespace slicemesh::outline_detail {
 
@@ -75,18 +78,40 @@ bool none_live(const std::int32_t* cell, int k) {
     return any == 0;
 }
 
+#if SLICEMESH_SSE2
+// Points 2k .. 2k + 7 from the pairs (first, second) of four cells k .. k + 3, and their
+// outside flags.
+void store_point_pairs(__m128i first, __m128i second, std::int32_t* value, std::uint8_t* outside, int k) {
+    const __m128i lo = _mm_unpacklo_epi32(first, second), hi = _mm_unpackhi_epi32(first, second);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 2 * k), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 2 * k + 4), hi);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flags = _mm_packs_epi32(_mm_cmpeq_epi32(lo, zero), _mm_cmpeq_epi32(hi, zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outside + 2 * k),
+                     _mm_and_si128(_mm_packs_epi16(flags, flags), _mm_set1_epi8(1)));
+}
+
+__m128i cells_at(const std::int32_t* cell, int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + k)); }
+#endif
+
 // Fills the points 2 x0 to 2 x1 + 1 of a doubled row: point_pair(k) sets points 2k and
-// 2k + 1 from the cells, a group of eight cells without a live one is outside at once.
-template <typename PointPair>
+// 2k + 1 from the cells, point_quad(k) those of cells k .. k + 3 at once; a group of
+// eight cells without a live one is outside at once.
+template <typename PointPair, typename PointQuad>
 void point_pairs(const std::int32_t* cell, int x0, int x1, std::int32_t* value, std::uint8_t* outside,
-                 PointPair& point_pair) {
+                 PointPair& point_pair, [[maybe_unused]] PointQuad& point_quad) {
     int k = x0;
     for (; k + 8 <= x1 + 1; k += 8) {
         if (none_live(cell, k)) {
             std::fill(value + 2 * k, value + 2 * k + 16, 0);
             std::fill(outside + 2 * k, outside + 2 * k + 16, std::uint8_t{1});
         } else {
+#if SLICEMESH_SSE2
+            point_quad(k);
+            point_quad(k + 4);
+#else
             for (int i = k; i < k + 8; ++i) point_pair(i);
+#endif
         }
     }
     for (; k <= x1; ++k) point_pair(k);
@@ -108,7 +133,18 @@ PointRow DoubledRows::even_row(int x0, int x1) {
         outside[2 * k] = corner == 0;
         outside[2 * k + 1] = edge == 0;
     };
-    point_pairs(cell, x0, x1, value, outside, point_pair);
+    auto point_quad = [&]([[maybe_unused]] int k) {
+#if SLICEMESH_SSE2
+        const __m128i c = cells_at(cell, k);
+        const __m128i up = _mm_cmpeq_epi32(cells_at(above, k), c);
+        const __m128i corner = _mm_and_si128(
+            _mm_and_si128(up, _mm_and_si128(_mm_cmpeq_epi32(cells_at(above, k - 1), c),
+                                            _mm_cmpeq_epi32(cells_at(cell, k - 1), c))),
+            c);
+        store_point_pairs(corner, _mm_and_si128(up, c), value, outside, k);
+#endif
+    };
+    point_pairs(cell, x0, x1, value, outside, point_pair, point_quad);
     return {outside, value};
 }
 
@@ -124,7 +160,13 @@ PointRow DoubledRows::odd_row(int x0, int x1) {
         outside[2 * k] = edge == 0;
         outside[2 * k + 1] = c == 0;
     };
-    point_pairs(cell, x0, x1, value, outside, point_pair);
+    auto point_quad = [&]([[maybe_unused]] int k) {
+#if SLICEMESH_SSE2
+        const __m128i c = cells_at(cell, k);
+        store_point_pairs(_mm_and_si128(_mm_cmpeq_epi32(cells_at(cell, k - 1), c), c), c, value, outside, k);
+#endif
+    };
+    point_pairs(cell, x0, x1, value, outside, point_pair, point_quad);
     return {outside, value};
 }
 

@@ -11,6 +11,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/ordered_tasks.h"
@@ -71,6 +72,7 @@ void render_script_frames(ViewScriptReader& script, GifWriter& gif, Workers<Work
     std::vector<Line> lines;
     std::vector<long long> first;  // first[j]: index in the batch of line j's frame 0
 
+    const std::thread::id caller = std::this_thread::get_id();
     auto make = [&](Worker& worker, long long i) {
         const std::size_t j = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), i) - first.begin()) - 1;
         const int k = static_cast<int>(i - first[j]);
@@ -85,6 +87,9 @@ void render_script_frames(ViewScriptReader& script, GifWriter& gif, Workers<Work
                 encode_frame_image(drawn->images, *encoded.image, drawn->frame);
             }
         } catch (...) {
+            // A frame that fails on another thread (its image memory, say) runs again on
+            // the calling thread with the other workers stopped; there the failure is final.
+            if (std::this_thread::get_id() != caller) throw;
             encoded.error = std::current_exception();
         }
         return encoded;

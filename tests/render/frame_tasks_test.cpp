@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/render/gif_decode.h"
@@ -37,7 +40,10 @@ struct Outcome {
     std::string bytes;
 };
 
-Outcome render(const std::string& script_text, int workers_wanted, bool grey) {
+// With fail_elsewhere, frame 5 of a line of shade 6 fails for want of memory the first
+// time another thread than the caller draws it, and the flag is cleared.
+Outcome render(const std::string& script_text, int workers_wanted, bool grey, std::atomic<bool>* fail_elsewhere = nullptr) {
+    const std::thread::id caller = std::this_thread::get_id();
     std::FILE* script = std::tmpfile();
     std::fputs(script_text.c_str(), script);
     std::rewind(script);
@@ -57,6 +63,9 @@ Outcome render(const std::string& script_text, int workers_wanted, bool grey) {
         render_script_frames<TestLine>(reader, gif, workers, parse_test_line,
                                        [&](FrameWorker& w, const TestLine& line, int k) -> FrameWorker* {
                                            if (line.shade == 0) fatal("bad line.");
+                                           if (fail_elsewhere && line.shade == 6 && k == 5 &&
+                                               std::this_thread::get_id() != caller && fail_elsewhere->exchange(false))
+                                               throw std::bad_alloc();
                                            if (line.shade % 2 == 1 && k % 2 == 1) return nullptr;
                                            const auto v = static_cast<std::uint8_t>(line.shade + k);
                                            // Colour mode gets a colour of its own per frame.
@@ -125,6 +134,24 @@ TEST(FrameTasksThreads, AFailingFrameEndsTheRunAfterEveryFrameBeforeIt) {
         EXPECT_EQ(many.error, one.error);
         EXPECT_TRUE(many.bytes == one.bytes);
     }
+}
+
+// A frame that runs out of memory on another thread is drawn again on the calling thread
+// with the other workers stopped: the stream is the one-thread stream.
+TEST(FrameTasksThreads, AFrameThatFailsBesideOthersIsDrawnAgainAlone) {
+    const std::string script = "40 6\n60 8\n";
+    const Outcome one = render(script, 1, false);
+    ASSERT_EQ(one.error, "<no error>");
+    int failed = 0;
+    for (int n : {2, 3, 8, 8, 8}) {
+        SCOPED_TRACE(n);
+        std::atomic<bool> fail{true};
+        const Outcome many = render(script, n, false, &fail);
+        EXPECT_EQ(many.error, "<no error>");
+        EXPECT_TRUE(many.bytes == one.bytes);
+        failed += fail ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0) << "no frame failed on another thread";
 }
 
 }  // namespace

@@ -47,12 +47,6 @@ Workers<Worker> make_workers(int n, MakeWorker make_worker) {
     return workers;
 }
 
-// For tasks that need nothing of their own.
-struct NoScratch {};
-inline Workers<NoScratch> bare_workers(int n) {
-    return make_workers<NoScratch>(n, [] { return std::make_unique<NoScratch>(); });
-}
-
 // Calls use(i, make(worker, i)) for i = 0 .. count-1 in that order, make running on one
 // thread per worker, the calling thread being the first (and the only one when there is
 // one worker): it makes tasks too while the result it waits for is not done. At most

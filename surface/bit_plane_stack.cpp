@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <new>
 
 #include "base/byte_words.h"
+#if SLICEMESH_SSE2
+#include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
+#endif
 #include "base/diagnostics.h"
 
 namespace slicemesh {
@@ -31,6 +35,15 @@ BitPlaneStack::BitPlaneStack(StackExtent extent, std::span<const std::uint8_t> s
     }
 }
 
+namespace {
+// The selection of one run of labels low .. low + span.
+struct RunSelected {
+    std::uint16_t low;
+    std::uint16_t span;
+    unsigned operator()(std::uint16_t v) const { return static_cast<std::uint16_t>(v - low) <= span; }
+};
+}  // namespace
+
 template <typename Selected>
 void BitPlaneStack::store_rows(int z, const SliceImage16& slice, SolidBox& box, Selected selected) {
     std::uint8_t* g = groups_[static_cast<std::size_t>(z >> 3)].get();
@@ -41,7 +54,27 @@ void BitPlaneStack::store_rows(int z, const SliceImage16& slice, SolidBox& box, 
         const std::uint16_t* in = slice.row(y);
         std::uint8_t* out = g + static_cast<std::size_t>(y) * width_;
         unsigned any = 0;
-        for (int x = 0; x < columns; ++x) {
+        int x = 0;
+#if SLICEMESH_SSE2
+        // One run of labels: sixteen samples at a time, v - low <= span as a saturating
+        // subtraction that leaves 0.
+        if constexpr (std::is_same_v<Selected, RunSelected>) {
+            const __m128i low = _mm_set1_epi16(static_cast<short>(selected.low));
+            const __m128i span = _mm_set1_epi16(static_cast<short>(selected.span));
+            const __m128i zero = _mm_setzero_si128(), flag = _mm_set1_epi8(static_cast<char>(1 << bit));
+            for (; x + 16 <= columns; x += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 8));
+                const __m128i in_a = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, low), span), zero);
+                const __m128i in_b = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(b, low), span), zero);
+                const __m128i chosen = _mm_packs_epi16(in_a, in_b);
+                any |= static_cast<unsigned>(_mm_movemask_epi8(chosen));
+                __m128i* to = reinterpret_cast<__m128i*>(out + x);
+                _mm_storeu_si128(to, _mm_or_si128(_mm_loadu_si128(to), _mm_and_si128(chosen, flag)));
+            }
+        }
+#endif
+        for (; x < columns; ++x) {
             unsigned s = selected(in[x]);
             any |= s;
             out[x] = static_cast<std::uint8_t>(out[x] | (s << bit));
@@ -65,10 +98,7 @@ void BitPlaneStack::add_slice(int z, const SliceImage16& slice, SolidBox& box) {
         if (!g && bytes != 0) fatal(memory_message);
     }
     if (one_run_) {
-        const std::uint16_t low = run_low_, span = run_span_;
-        store_rows(z, slice, box, [low, span](std::uint16_t v) -> unsigned {
-            return static_cast<std::uint16_t>(v - low) <= span;
-        });
+        store_rows(z, slice, box, RunSelected{run_low_, run_span_});
     } else {
         const std::uint8_t* table = selection_.data();
         store_rows(z, slice, box, [table](std::uint16_t v) -> unsigned { return table[v] != 0; });

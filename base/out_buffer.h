@@ -35,6 +35,15 @@ public:
         std::memcpy(data_.data() + used_, bytes, count);
         used_ += count;
     }
+    // Blocks made elsewhere, of about the buffer's size, go to the stream without a copy.
+    void write_through(const void* bytes, std::size_t count) {
+        if (count < data_.size() / 4) {
+            write(bytes, count);
+            return;
+        }
+        flush();
+        direct(bytes, count);
+    }
     void put(std::string_view text) { write(text.data(), text.size()); }
     void put_char(char c) {
         if (used_ == data_.size()) flush();

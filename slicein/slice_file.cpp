@@ -10,8 +10,9 @@
 namespace slicemesh {
 
 namespace {
-// Enough for the header and IFD of nearly every slice in one read.
-constexpr std::size_t window_size = std::size_t{1} << 16;
+// Enough for the header and IFD of most slices in one read; probing a stack reads every
+// slice's header, so a larger window would cost a copy the size of the stack's start.
+constexpr std::size_t window_size = std::size_t{1} << 12;
 }  // namespace
 
 SliceFile::SliceFile(const std::string& path) : SliceFile(path, own_) {}

@@ -28,7 +28,7 @@ public:
         out_.commit(format_ascii_facet(out_.reserve(ascii_facet_room), d, p, u0, v0, u1, v1, u2, v2));
     }
     // Facets formatted elsewhere, in order.
-    void write_facets(const char* bytes, std::size_t count) { out_.write(bytes, count); }
+    void write_facets(const char* bytes, std::size_t count) { out_.write_through(bytes, count); }
     // Writes "endsolid"; ends with "STL data write error." when any write failed.
     void end();
     void facet(const PlaneTriangle& t) {

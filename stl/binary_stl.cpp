@@ -78,7 +78,7 @@ void BinaryStlWriter::facet(Direction d, int p, int u0, int v0, int u1, int v1, 
 
 void BinaryStlWriter::write_facets(const unsigned char* records, std::uint64_t count) {
     const std::uint64_t room = facet_limit_ - count_;
-    out_.write(records, std::min(count, room) * stl_facet_size);
+    out_.write_through(records, std::min(count, room) * stl_facet_size);
     if (count > room) {
         count_ = facet_limit_;
         fatal(stl_too_many_facets);

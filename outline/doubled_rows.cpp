@@ -59,10 +59,26 @@ bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* label
     int k = x0;
     // Live cells are sparse in a face plane: eight cells without one are cleared at once.
     for (; k + 8 <= x1 + 1; k += 8) {
-        if (zero_bytes(load8(work + k)) == 0)
+        if (zero_bytes(load8(work + k)) == 0) {
             std::fill(cell + k, cell + k + 8, 0);
-        else
-            for (int i = k; i < k + 8; ++i) load_one(i);
+            continue;
+        }
+#if SLICEMESH_SSE2
+        // Eight cells at once: 2 label + 1 (wrapping) where the work byte is 0, else 0.
+        const __m128i live = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(work + k)),
+                                            _mm_setzero_si128());
+        const __m128i live16 = _mm_unpacklo_epi8(live, live);
+        const __m128i one = _mm_set1_epi32(1);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i mask = half == 0 ? _mm_unpacklo_epi16(live16, live16) : _mm_unpackhi_epi16(live16, live16);
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(labels + k + 4 * half));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + k + 4 * half),
+                             _mm_and_si128(_mm_add_epi32(_mm_slli_epi32(l, 1), one), mask));
+        }
+        any = true;
+#else
+        for (int i = k; i < k + 8; ++i) load_one(i);
+#endif
     }
     for (; k <= x1; ++k) load_one(k);
     return any;

@@ -14,8 +14,9 @@
 //   void solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid);
 //   // Called for each row that has face cells after plane p, first and last being the
 //   // row's first and last face cell; a labelled source writes the label of every cell
-//   // whose cells[col] is 0 (col = first .. last) into the outline's label grid. The
-//   // plain source does nothing.
+//   // whose cells[col] is 0 (col = first .. last) into the outline's label grid (other
+//   // cells of the span may take a value too: the outline reads face cells' labels only).
+//   // The plain source does nothing.
 //   void label_faces(Direction d, int p, int row, int first, int last, const std::uint8_t* cells);
 //
 // A source that holds its solid flags as bits may also offer them a grid row at a time:

@@ -148,12 +148,13 @@ const std::uint64_t* LabelledSource::solid_bit_row(Direction d, int p, int row) 
 
 void LabelledSource::label_faces(Direction d, int p, int row, int first, int last, const std::uint8_t* cells) {
     std::int32_t* labels = outline_->label_row(row);
+    if (only_value_) {
+        // The outline reads the labels of face cells only, so the whole span can take it.
+        std::fill(labels + first, labels + last + 1, *only_value_);
+        return;
+    }
     const int axis = axis_of(d);
     auto label_one = [&](int col) {
-        if (only_value_) {
-            labels[col] = *only_value_;
-            return;
-        }
         std::uint8_t v = axis == 0 ? store_.label(p, col, row) : axis == 1 ? store_.label(row, p, col) : store_.label(col, row, p);
         labels[col] = values_[v];
     };

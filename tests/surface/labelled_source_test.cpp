@@ -125,7 +125,8 @@ TEST(LabelledSource, SolidRowsMatchTheLabelsInEveryDirection) {
 }
 
 // Face cells (solid voxels, as the sweep finds them) take their label's value; other
-// cells are left alone. When all shown labels share one value, that value needs no lookup.
+// cells are left alone. When all shown labels share one value, the whole span takes it
+// without a lookup (the outline reads the labels of face cells only).
 TEST(LabelledSource, FaceCellsTakeTheirLabelsValue) {
     const StackExtent e{70, 40, 12};
     RandomStack s(e, 11);
@@ -157,7 +158,8 @@ TEST(LabelledSource, FaceCellsTakeTheirLabelsValue) {
             source.label_faces(d, p, row, 0, layout.columns - 1, cells.data());
             for (int col = 0; col < layout.columns; ++col) {
                 std::array<int, 3> v = voxel(d, p, row, col);
-                std::int32_t want = cells[static_cast<std::size_t>(col)] == 0 ? values[s.at(v[0], v[1], v[2])] : -1;
+                const bool face = cells[static_cast<std::size_t>(col)] == 0;
+                std::int32_t want = one_value ? 0x8123 : face ? values[s.at(v[0], v[1], v[2])] : -1;
                 EXPECT_EQ(outline.label_row(row)[col], want) << col;
             }
         }

@@ -10,9 +10,9 @@
 // written being skipped, so a failure is exactly the one-thread failure. Warnings a task
 // gives are written once its bytes are.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -101,32 +101,21 @@ void stream_in_order(Workers<Worker>& workers, long long count, Make make, Write
         std::string warnings;
     };
     std::vector<Stream> streams(static_cast<std::size_t>(window));
-    std::mutex mutex;
-    std::condition_variable changed;
-    long long next = 0;  // the next task to take
-    long long used = 0;  // tasks wholly written
-    bool stop = false;
+    ordered_detail::Turns turns(count, window);
     const auto stream_of = [&](long long i) -> Stream& { return streams[static_cast<std::size_t>(i % window)]; };
 
     auto work = [&](Worker& worker) {
-        for (;;) {
-            long long i;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= count || next < used + window; });
-                if (stop || next >= count) return;
-                i = next++;
-            }
+        for (long long i; (i = turns.take()) >= 0;) {
             // A task ahead of the one being written waits once it holds its budget.
             auto publish = [&](ByteChunk&& full) {
-                std::unique_lock lock(mutex);
+                std::unique_lock lock(turns.mutex);
                 Stream& s = stream_of(i);
-                changed.wait(lock, [&] { return stop || s.bytes < task_budget; });
-                if (stop) throw stream_detail::Stopped{};
+                turns.changed.wait(lock, [&] { return turns.stop || s.bytes < task_budget; });
+                if (turns.stop) throw stream_detail::Stopped{};
                 s.bytes += full.size();
                 s.ready.push_back(std::move(full));
                 lock.unlock();
-                changed.notify_all();
+                turns.changed.notify_all();
                 return pool.take(chunk_bytes);
             };
             std::string warnings;
@@ -142,37 +131,18 @@ void stream_in_order(Workers<Worker>& workers, long long count, Make make, Write
                 error = std::current_exception();
             }
             {
-                std::lock_guard lock(mutex);
+                std::lock_guard lock(turns.mutex);
                 Stream& s = stream_of(i);
                 s.done = true;
                 s.error = error;
                 s.warnings = std::move(warnings);
             }
-            changed.notify_all();
+            turns.changed.notify_all();
         }
     };
-
-    std::vector<std::thread> threads;
-    const auto stop_threads = [&] {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& t : threads) t.join();
-        threads.clear();
-    };
-    // Stops and joins the threads however this function is left.
-    struct Joiner {
-        const std::function<void()> stop;
-        ~Joiner() { stop(); }
-    } joiner{stop_threads};
-    try {
-        threads.reserve(workers.size());
-        for (auto& worker : workers) threads.emplace_back(work, std::ref(*worker));
-    } catch (const std::exception&) {
-    }
-    if (threads.empty()) {
+    // The calling thread only writes.
+    ordered_detail::WorkerThreads threads(turns, workers, 0, work);
+    if (threads.none()) {
         run_here(0, 0);
         return;
     }
@@ -180,15 +150,15 @@ void stream_in_order(Workers<Worker>& workers, long long count, Make make, Write
     for (long long i = 0; i < count; ++i) {
         std::size_t written = 0;  // bytes of task i written
         for (;;) {
-            std::unique_lock lock(mutex);
+            std::unique_lock lock(turns.mutex);
             Stream& s = stream_of(i);
-            changed.wait(lock, [&] { return !s.ready.empty() || s.done; });
+            turns.changed.wait(lock, [&] { return !s.ready.empty() || s.done; });
             if (!s.ready.empty()) {
                 ByteChunk chunk = std::move(s.ready.front());
                 s.ready.pop_front();
                 s.bytes -= chunk.size();
                 lock.unlock();
-                changed.notify_all();
+                turns.changed.notify_all();
                 write(chunk.data(), chunk.size());
                 written += chunk.size();
                 pool.give(std::move(chunk));
@@ -196,16 +166,15 @@ void stream_in_order(Workers<Worker>& workers, long long count, Make make, Write
             }
             if (s.error) {
                 lock.unlock();
-                stop_threads();
+                threads.join();
                 streams.clear();
                 run_here(i, written);
                 return;
             }
             const std::string warnings = std::move(s.warnings);
             s = Stream{};
-            ++used;
             lock.unlock();
-            changed.notify_all();
+            turns.end_turn();
             if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
             break;
         }

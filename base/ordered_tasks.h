@@ -47,6 +47,74 @@ Workers<Worker> make_workers(int n, MakeWorker make_worker) {
     return workers;
 }
 
+namespace ordered_detail {
+
+// The task numbers of an ordered run, handed out in order and never more than window
+// past the last task used. Everything here is guarded by mutex.
+struct Turns {
+    Turns(long long tasks, long long most_ahead) : count(tasks), window(most_ahead) {}
+
+    const long long count;
+    const long long window;
+    std::mutex mutex;
+    std::condition_variable changed;
+    long long next = 0;  // the next task to take
+    long long used = 0;  // tasks whose turn is over
+    bool stop = false;
+
+    bool can_take() const { return next < count && next < used + window; }
+    // For a worker thread: the next task, waiting while the window is full; -1 once every
+    // task is taken or the run stopped.
+    long long take() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= count || can_take(); });
+        if (stop || next >= count) return -1;
+        return next++;
+    }
+    void end_turn() {
+        {
+            std::lock_guard lock(mutex);
+            ++used;
+        }
+        changed.notify_all();
+    }
+};
+
+// One thread per worker from `first` on, each running work(worker); a thread that cannot
+// be started leaves the work to those that could. join() (and the destructor) stops the
+// turns and waits for every thread.
+class WorkerThreads {
+public:
+    template <typename Worker, typename Work>
+    WorkerThreads(Turns& turns, Workers<Worker>& workers, std::size_t first, Work work) : turns_(turns) {
+        try {
+            threads_.reserve(workers.size() - first);
+            for (std::size_t k = first; k < workers.size(); ++k) threads_.emplace_back(work, std::ref(*workers[k]));
+        } catch (const std::exception&) {
+        }
+    }
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+    ~WorkerThreads() { join(); }
+
+    bool none() const { return threads_.empty(); }
+    void join() {
+        {
+            std::lock_guard lock(turns_.mutex);
+            turns_.stop = true;
+        }
+        turns_.changed.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+private:
+    Turns& turns_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace ordered_detail
+
 // Calls use(i, make(worker, i)) for i = 0 .. count-1 in that order, make running on one
 // thread per worker, the calling thread being the first (and the only one when there is
 // one worker): it makes tasks too while the result it waits for is not done. At most
@@ -67,11 +135,7 @@ void run_in_order(Workers<Worker>& workers, long long count, long long window, M
         bool ready = false;
     };
     std::vector<Slot> slots(static_cast<std::size_t>(window));
-    std::mutex mutex;
-    std::condition_variable changed;
-    long long next = 0;  // the next task to take
-    long long used = 0;  // tasks whose results are used
-    bool stop = false;
+    ordered_detail::Turns turns(count, window);
     const auto slot_of = [&](long long i) -> Slot& { return slots[static_cast<std::size_t>(i % window)]; };
 
     // Makes task i and puts its result (or its failure) in the task's slot.
@@ -87,48 +151,16 @@ void run_in_order(Workers<Worker>& workers, long long count, long long window, M
         }
         done.ready = true;
         {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(turns.mutex);
             slot_of(i) = std::move(done);
         }
-        changed.notify_all();
+        turns.changed.notify_all();
     };
-    auto work = [&](Worker& worker) {
-        for (;;) {
-            long long i;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= count || next < used + window; });
-                if (stop || next >= count) return;
-                i = next++;
-            }
-            make_task(worker, i);
-        }
-    };
-
-    std::vector<std::thread> threads;
-    // Stops and joins the threads however this function is left.
-    struct Joiner {
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        std::vector<std::thread>& threads;
-        ~Joiner() {
-            {
-                std::lock_guard lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread& t : threads) t.join();
-        }
-    } joiner{mutex, changed, stop, threads};
-    // The calling thread is the first worker; a thread that cannot be started leaves the
-    // work to those that could.
-    try {
-        threads.reserve(workers.size() - 1);
-        for (std::size_t k = 1; k < workers.size(); ++k) threads.emplace_back(work, std::ref(*workers[k]));
-    } catch (const std::exception&) {
-    }
-    if (threads.empty()) {
+    // The calling thread is the first worker.
+    ordered_detail::WorkerThreads threads(turns, workers, 1, [&](Worker& worker) {
+        for (long long i; (i = turns.take()) >= 0;) make_task(worker, i);
+    });
+    if (threads.none()) {
         for (long long i = 0; i < count; ++i) use(i, make(*workers.front(), i));
         return;
     }
@@ -136,33 +168,24 @@ void run_in_order(Workers<Worker>& workers, long long count, long long window, M
     for (long long i = 0; i < count; ++i) {
         Slot turn;
         {
-            std::unique_lock lock(mutex);
+            std::unique_lock lock(turns.mutex);
             // While task i is not done, the calling thread makes the next task itself.
             while (!slot_of(i).ready) {
-                if (next < count && next < used + window) {
-                    const long long j = next++;
+                if (turns.can_take()) {
+                    const long long j = turns.next++;
                     lock.unlock();
                     make_task(*workers.front(), j);
                     lock.lock();
                 } else {
-                    changed.wait(lock);
+                    turns.changed.wait(lock);
                 }
             }
-            Slot& slot = slot_of(i);
-            turn = std::move(slot);
-            slot = Slot{};
-            ++used;
+            turn = std::move(slot_of(i));
+            slot_of(i) = Slot{};
         }
-        changed.notify_all();
+        turns.end_turn();
         if (turn.error) {
-            turn = Slot{};
-            {
-                std::lock_guard lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread& t : threads) t.join();
-            threads.clear();
+            threads.join();
             slots.clear();
             for (; i < count; ++i) use(i, make(*workers.front(), i));
             return;

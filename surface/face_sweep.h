@@ -264,17 +264,17 @@ void face_sweep_bits(const SweepPiece& piece, StackExtent extent, const SolidBox
     }
 }
 
-// The number of planes a direction sweeps over the box.
-inline int sweep_plane_count(Direction d, const SolidBox& box) {
+// All the planes a direction sweeps over the box, as one piece.
+inline SweepPiece whole_direction(Direction d, const SolidBox& box) {
     const std::size_t a = static_cast<std::size_t>(axis_of(d));
-    return box.max[a] - box.min[a] + 1;
+    return {d, 0, box.max[a] - box.min[a]};
 }
 
 // Sweeps one whole direction.
 template <typename Source, typename PlaneSink>
 void face_sweep(Direction d, StackExtent extent, const SolidBox& box, Outline& outline, Source& source,
                 PlaneSink& planes, std::vector<std::uint8_t>& solid) {
-    face_sweep(SweepPiece{d, 0, sweep_plane_count(d, box) - 1}, extent, box, outline, source, planes, solid);
+    face_sweep(whole_direction(d, box), extent, box, outline, source, planes, solid);
 }
 
 // The six directions mx..pz cut into pieces of at most 64 planes, in output order. The
@@ -354,7 +354,7 @@ void sweep_surface(SweepGrids& grids, StackExtent extent, const SolidBox& box, S
 template <typename Source, typename Surface>
 void sweep_surface(SweepGrids& grids, StackExtent extent, const SolidBox& box, Source& source, Surface& surface) {
     for (Direction d : all_directions)
-        sweep_surface(grids, extent, box, source, surface, SweepPiece{d, 0, sweep_plane_count(d, box) - 1});
+        sweep_surface(grids, extent, box, source, surface, whole_direction(d, box));
 }
 
 }  // namespace slicemesh

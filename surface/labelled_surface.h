@@ -27,7 +27,7 @@ public:
     // The whole surface, directions mx..pz.
     template <typename Surface>
     void run(Surface& surface) {
-        for (Direction d : all_directions) run(surface, SweepPiece{d, 0, sweep_plane_count(d, box_) - 1});
+        for (Direction d : all_directions) run(surface, whole_direction(d, box_));
     }
 
     // One piece of it; any number of sweeps over the same store can run side by side.

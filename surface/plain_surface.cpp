@@ -4,12 +4,22 @@
 
 namespace slicemesh {
 
-void write_plain_surface(SweepGrids& grids, BitPlaneStack& stack, StackExtent extent, const SolidBox& box,
-                         AsciiStlWriter& stl) {
+namespace {
+
+// Every facet of the six directions straight into the writer.
+template <typename Source>
+void write_all_facets(SweepGrids& grids, Source& source, StackExtent extent, const SolidBox& box, AsciiStlWriter& stl) {
     auto facet = [&stl](Direction d, int plane, int ua, int va, int ub, int vb, int uc, int vc) {
         stl.facet(d, plane, ua, va, ub, vb, uc, vc);
     };
-    sweep_plain_surface(grids, stack, extent, box, facet);
+    sweep_plain_surface(grids, source, extent, box, facet);
+}
+
+}  // namespace
+
+void write_plain_surface(SweepGrids& grids, BitPlaneStack& stack, StackExtent extent, const SolidBox& box,
+                         AsciiStlWriter& stl) {
+    write_all_facets(grids, stack, extent, box, stl);
 }
 
 void write_plain_surface(BitPlaneStack& stack, StackExtent extent, const SolidBox& box, AsciiStlWriter& stl) {
@@ -24,13 +34,7 @@ void PlainSurfaceWorker::sweep_piece(const SweepPiece& piece, ChunkSink& text) {
     sweep_plain_surface(grids_, reader_, extent_, box_, facet, piece);
 }
 
-void PlainSurfaceWorker::write_all(AsciiStlWriter& stl) {
-    auto facet = [&stl](Direction d, int plane, int ua, int va, int ub, int vb, int uc, int vc) {
-        stl.facet(d, plane, ua, va, ub, vb, uc, vc);
-    };
-    for (Direction d : all_directions)
-        sweep_plain_surface(grids_, reader_, extent_, box_, facet, SweepPiece{d, 0, sweep_plane_count(d, box_) - 1});
-}
+void PlainSurfaceWorker::write_all(AsciiStlWriter& stl) { write_all_facets(grids_, reader_, extent_, box_, stl); }
 
 void write_plain_surface(Workers<PlainSurfaceWorker>& workers, const SolidBox& box, AsciiStlWriter& stl) {
     if (workers.size() == 1) {

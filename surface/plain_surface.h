@@ -30,11 +30,9 @@ void sweep_plain_surface(SweepGrids& grids, Source& source, StackExtent extent, 
 }
 
 // The same for all six directions in the order mx..pz.
-template <typename Facet>
-void sweep_plain_surface(SweepGrids& grids, BitPlaneStack& stack, StackExtent extent, const SolidBox& box,
-                         Facet& facet) {
-    for (Direction d : all_directions)
-        sweep_plain_surface(grids, stack, extent, box, facet, SweepPiece{d, 0, sweep_plane_count(d, box) - 1});
+template <typename Source, typename Facet>
+void sweep_plain_surface(SweepGrids& grids, Source& source, StackExtent extent, const SolidBox& box, Facet& facet) {
+    for (Direction d : all_directions) sweep_plain_surface(grids, source, extent, box, facet, whole_direction(d, box));
 }
 
 // The same with grids of its own, allocated first, so a memory failure comes before any facet.

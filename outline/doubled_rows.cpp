@@ -1,189 +1,136 @@
 #include "outline/doubled_rows.h"
 
 #include <algorithm>
-#include <array>
-
-#include "base/byte_words.h"
-#if SLICEMESH_SSE2
-#include <emmintrin.h>  // compiler-provided; every x86-64 has SSE2
-#endif
+#include <bit>
 
 namespace slicemesh::outline_detail {
 
 namespace {
 
-// True when some work[k], x0 <= k <= x1, is 0 (a face).
-bool any_zero(const std::uint8_t* work, int x0, int x1) {
-    int k = x0;
-    for (; k + 8 <= x1 + 1; k += 8)
-        if (zero_bytes(load8(work + k)) != 0) return true;
-    for (; k <= x1; ++k)
-        if (work[k] == 0) return true;
-    return false;
+// The bits of candidates (for cells i of a word) where same(i) holds.
+template <typename Same>
+std::uint64_t keep_if(std::uint64_t candidates, Same same) {
+    std::uint64_t kept = 0;
+    for (std::uint64_t rest = candidates; rest != 0; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
+        if (same(i)) kept |= std::uint64_t{1} << i;
+    }
+    return kept;
+}
+
+// Whether two cells have one label. Labels are compared as cell values 2 x label + 1,
+// which wrap: the top bit does not count.
+bool same_label(std::int32_t a, std::int32_t b) {
+    return ((static_cast<std::uint32_t>(a) ^ static_cast<std::uint32_t>(b)) << 1) == 0;
+}
+
+// Bit i of a 32-bit x moved to bit 2 i.
+std::uint64_t spread32(std::uint64_t x) {
+    x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+    x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
+    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0FULL;
+    x = (x | x << 2) & 0x3333333333333333ULL;
+    x = (x | x << 1) & 0x5555555555555555ULL;
+    return x;
 }
 
 }  // namespace
 
 DoubledRows::DoubledRows(int n) {
-    const std::size_t cells = static_cast<std::size_t>(n) + 2;
-    const std::size_t points = 2 * static_cast<std::size_t>(n) + 3;
-    for (int i = 0; i < 2; ++i) {
-        cells_[i].assign(cells, 0);
-        values_[i].assign(points, 0);
-        outsides_[i].assign(points, 1);
+    const std::size_t cell_words = static_cast<std::size_t>(n) / 64 + 2;
+    const std::size_t point_words = (2 * static_cast<std::size_t>(n) + 3) / 64 + 3;
+    for (CellRow& row : rows_) {
+        row.live.assign(cell_words, 0);
+        row.left.assign(cell_words, 0);
+        row.up.assign(cell_words, 0);
     }
-    outside_.assign(points, 1);
-    zeros_.assign(points, 0);
+    corners_.assign(cell_words, 0);
+    even_.assign(point_words, 0);
+    odd_.assign(point_words, 0);
+    zeros_.assign(point_words, 0);
 }
 
-bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* labels, int x0, int x1) {
+void DoubledRows::begin(int x0, int x1) {
+    x0_ = x0;
+    cells_ = x1 - x0 + 1;
+    cell_words_ = cells_ / 64 + 1;
+    // The scan reads the word after the last window's: windows 0 .. 2 cells.
+    point_words_ = (2 * cells_ + 1) / 64 + 2;
+    for (CellRow& row : rows_) {
+        std::fill_n(row.live.begin(), cell_words_, 0);
+        std::fill_n(row.left.begin(), cell_words_, 0);
+        std::fill_n(row.up.begin(), cell_words_, 0);
+        row.labels = nullptr;
+    }
+}
+
+bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* labels) {
     current_ ^= 1;
-    std::int32_t* cell = cells_[current_].data() + 1;
-    std::array<int, 2>& zeros = zeros_from_[current_];
-    if (work == nullptr || !any_zero(work, x0, x1)) {
-        // Many rows of a face box have no face: a buffer still clear over the range is kept.
-        if (zeros[0] > x0 - 1 || zeros[1] < x1) {
-            std::fill(cell + x0 - 1, cell + x1 + 1, 0);
-            zeros = {x0 - 1, x1};
-        }
+    CellRow& row = rows_[current_];
+    const CellRow& above = rows_[current_ ^ 1];
+    row.labels = labels;
+    if (work == nullptr) {
+        std::fill_n(row.live.begin(), cell_words_, 0);
+        std::fill_n(row.left.begin(), cell_words_, 0);
+        std::fill_n(row.up.begin(), cell_words_, 0);
         return false;
     }
-    zeros = {0, -1};
-    cell[x0 - 1] = 0;  // the rectangle's left neighbour is never live
-    bool any = false;
-    auto load_one = [&](int k) {
-        // Unsigned arithmetic: a label outside the allowed range wraps instead of overflowing.
-        cell[k] = work[k] == 0 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(labels[k]) * 2u + 1u) : 0;
-        any = any || work[k] == 0;
-    };
-    int k = x0;
-    // Live cells are sparse in a face plane: eight cells without one are cleared at once.
-    for (; k + 8 <= x1 + 1; k += 8) {
-        if (zero_bytes(load8(work + k)) == 0) {
-            std::fill(cell + k, cell + k + 8, 0);
-            continue;
-        }
-#if SLICEMESH_SSE2
-        // Eight cells at once: 2 label + 1 (wrapping) where the work byte is 0, else 0.
-        const __m128i live = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(work + k)),
-                                            _mm_setzero_si128());
-        const __m128i live16 = _mm_unpacklo_epi8(live, live);
-        const __m128i one = _mm_set1_epi32(1);
-        for (int half = 0; half < 2; ++half) {
-            const __m128i mask = half == 0 ? _mm_unpacklo_epi16(live16, live16) : _mm_unpackhi_epi16(live16, live16);
-            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(labels + k + 4 * half));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + k + 4 * half),
-                             _mm_and_si128(_mm_add_epi32(_mm_slli_epi32(l, 1), one), mask));
-        }
-        any = true;
-#else
-        for (int i = k; i < k + 8; ++i) load_one(i);
-#endif
+    zero_bits(work + x0_, cells_, row.live.data());
+    std::uint64_t any = 0;
+    std::uint64_t carry = 0;  // whether the cell before the word is live; never for the first
+    for (int w = 0; w < cell_words_; ++w) {
+        const std::size_t i = static_cast<std::size_t>(w);
+        const std::uint64_t live = row.live[i];
+        any |= live;
+        const int first = x0_ + 64 * w;  // the column of bit 0
+        // Cell x0 - 1 is never live, so no label left of the rectangle is read.
+        row.left[i] = keep_if(live & (live << 1 | carry),
+                              [&](int b) { return same_label(labels[first + b], labels[first + b - 1]); });
+        row.up[i] = keep_if(live & above.live[i],
+                            [&](int b) { return same_label(labels[first + b], above.labels[first + b]); });
+        carry = live >> 63;
     }
-    for (; k <= x1; ++k) load_one(k);
-    return any;
+    return any != 0;
 }
 
-namespace {
-
-// True when the eight cells from k on are all not live, which leaves their sixteen points
-// of either doubled row outside.
-bool none_live(const std::int32_t* cell, int k) {
-    std::int32_t any = 0;
-    for (int i = 0; i < 8; ++i) any |= cell[k + i];
-    return any == 0;
-}
-
-#if SLICEMESH_SSE2
-// Points 2k .. 2k + 7 from the pairs (first, second) of four cells k .. k + 3, and their
-// outside flags.
-void store_point_pairs(__m128i first, __m128i second, std::int32_t* value, std::uint8_t* outside, int k) {
-    const __m128i lo = _mm_unpacklo_epi32(first, second), hi = _mm_unpackhi_epi32(first, second);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 2 * k), lo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 2 * k + 4), hi);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i flags = _mm_packs_epi32(_mm_cmpeq_epi32(lo, zero), _mm_cmpeq_epi32(hi, zero));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(outside + 2 * k),
-                     _mm_and_si128(_mm_packs_epi16(flags, flags), _mm_set1_epi8(1)));
-}
-
-__m128i cells_at(const std::int32_t* cell, int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + k)); }
-#endif
-
-// Fills the points 2 x0 to 2 x1 + 1 of a doubled row: point_pair(k) sets points 2k and
-// 2k + 1 from the cells, point_quad(k) those of cells k .. k + 3 at once; a group of
-// eight cells without a live one is outside at once.
-template <typename PointPair, typename PointQuad>
-void point_pairs(const std::int32_t* cell, int x0, int x1, std::int32_t* value, std::uint8_t* outside,
-                 PointPair& point_pair, [[maybe_unused]] PointQuad& point_quad) {
-    int k = x0;
-    for (; k + 8 <= x1 + 1; k += 8) {
-        if (none_live(cell, k)) {
-            std::fill(value + 2 * k, value + 2 * k + 16, 0);
-            std::fill(outside + 2 * k, outside + 2 * k + 16, std::uint8_t{1});
-        } else {
-#if SLICEMESH_SSE2
-            point_quad(k);
-            point_quad(k + 4);
-#else
-            for (int i = k; i < k + 8; ++i) point_pair(i);
-#endif
-        }
+BitPointRow DoubledRows::even_row() {
+    // A corner point needs the four cells around it live with one label: the upper two
+    // alike, the lower two alike, and the right two alike. Its edge point needs the cell
+    // and the one above it.
+    const CellRow& row = rows_[current_];
+    const CellRow& above = rows_[current_ ^ 1];
+    for (int w = 0; w < cell_words_; ++w) {
+        const std::size_t i = static_cast<std::size_t>(w);
+        corners_[i] = above.left[i] & row.left[i] & row.up[i];
     }
-    for (; k <= x1; ++k) point_pair(k);
+    return point_row(even_, corners_.data(), row.up.data(), row.labels);
 }
 
-}  // namespace
-
-PointRow DoubledRows::even_row(int x0, int x1) {
-    const std::int32_t* above = cells_[current_ ^ 1].data() + 1;
-    const std::int32_t* cell = cells_[current_].data() + 1;
-    std::int32_t* value = values_[0].data() + 1;
-    std::uint8_t* outside = outsides_[0].data() + 1;
-    auto point_pair = [&](int k) {
-        std::int32_t c = cell[k];
-        std::int32_t corner = above[k - 1] == c && above[k] == c && cell[k - 1] == c ? c : 0;
-        std::int32_t edge = above[k] == c ? c : 0;
-        value[2 * k] = corner;
-        value[2 * k + 1] = edge;
-        outside[2 * k] = corner == 0;
-        outside[2 * k + 1] = edge == 0;
-    };
-    auto point_quad = [&]([[maybe_unused]] int k) {
-#if SLICEMESH_SSE2
-        const __m128i c = cells_at(cell, k);
-        const __m128i up = _mm_cmpeq_epi32(cells_at(above, k), c);
-        const __m128i corner = _mm_and_si128(
-            _mm_and_si128(up, _mm_and_si128(_mm_cmpeq_epi32(cells_at(above, k - 1), c),
-                                            _mm_cmpeq_epi32(cells_at(cell, k - 1), c))),
-            c);
-        store_point_pairs(corner, _mm_and_si128(up, c), value, outside, k);
-#endif
-    };
-    point_pairs(cell, x0, x1, value, outside, point_pair, point_quad);
-    return {outside, value};
+BitPointRow DoubledRows::odd_row() {
+    // The edge point needs the cell and the one left of it, the centre only the cell.
+    const CellRow& row = rows_[current_];
+    return point_row(odd_, row.left.data(), row.live.data(), row.labels);
 }
 
-PointRow DoubledRows::odd_row(int x0, int x1) {
-    const std::int32_t* cell = cells_[current_].data() + 1;
-    std::int32_t* value = values_[1].data() + 1;
-    std::uint8_t* outside = outsides_[1].data() + 1;
-    auto point_pair = [&](int k) {
-        std::int32_t c = cell[k];
-        std::int32_t edge = cell[k - 1] == c ? c : 0;
-        value[2 * k] = edge;
-        value[2 * k + 1] = c;
-        outside[2 * k] = edge == 0;
-        outside[2 * k + 1] = c == 0;
-    };
-    auto point_quad = [&]([[maybe_unused]] int k) {
-#if SLICEMESH_SSE2
-        const __m128i c = cells_at(cell, k);
-        store_point_pairs(_mm_and_si128(_mm_cmpeq_epi32(cells_at(cell, k - 1), c), c), c, value, outside, k);
-#endif
-    };
-    point_pairs(cell, x0, x1, value, outside, point_pair, point_quad);
-    return {outside, value};
+BitPointRow DoubledRows::point_row(std::vector<std::uint64_t>& out, const std::uint64_t* even,
+                                   const std::uint64_t* odd, const std::int32_t* labels) {
+    // Points 2 x0 + 2 i and 2 x0 + 2 i + 1 are bits 2 i + 1 and 2 i + 2 of the row, so each
+    // word of interleaved points moves up one bit into the next.
+    std::uint64_t carry = 0;
+    for (int t = 0; t < point_words_; ++t) {
+        const int w = t / 2;
+        std::uint64_t points = 0;
+        if (w < cell_words_) {
+            const std::size_t i = static_cast<std::size_t>(w);
+            const int shift = 32 * (t % 2);
+            const std::uint64_t e = even[i] >> shift & 0xFFFFFFFFULL, o = odd[i] >> shift & 0xFFFFFFFFULL;
+            // Most words of a face plane have no live cell.
+            if ((e | o) != 0) points = spread32(e) | spread32(o) << 1;
+        }
+        out[static_cast<std::size_t>(t)] = points << 1 | carry;
+        carry = points >> 63;
+    }
+    return {out.data(), labels};
 }
 
 }  // namespace slicemesh::outline_detail

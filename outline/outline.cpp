@@ -10,6 +10,7 @@
 
 namespace slicemesh {
 
+using outline_detail::BitPointRow;
 using outline_detail::PointRow;
 
 void check_outline_extent(OutlineForm form, int width, int height, int count) {
@@ -44,12 +45,12 @@ void Outline::outline_regions(int x0, int y0, int x1, int y1, PlainTriangleSink 
     assert(0 <= x0 && x0 <= x1 && x1 < n_ && 0 <= y0 && y0 <= y1 && y1 < m_);
     // Point (X, Y) is cell (X, Y). Points before, right of and below the rectangle are
     // outside whatever the grid holds there.
-    const PointRow outside{outside_.data() + 1, nullptr};
+    const PointRow outside{outside_.data() + 1};
     outline_detail::OutlineScan& scan = *scan_;
     scan.begin(x0, x1 + 1, sink);
     PointRow up = outside;
     for (int y = y0; y <= y1; ++y) {
-        PointRow row{work_row(y), nullptr};
+        PointRow row{work_row(y)};
         scan.scan_row(y, up, row);
         up = row;
     }
@@ -64,12 +65,12 @@ void Outline::outline_regions(int x0, int y0, int x1, int y1, LabelledTriangleSi
     outline_detail::OutlineScan& scan = *scan_;
     outline_detail::DoubledRows& doubled = *doubled_;
     scan.begin(2 * x0, 2 * x1 + 2, sink);
-    doubled.load_cells(nullptr, nullptr, x0, x1);  // row y0 - 1 has no live cell
-    PointRow up = doubled.outside_row();
+    doubled.begin(x0, x1);  // row y0 - 1 has no live cell
+    BitPointRow up = doubled.outside_row();
     bool above_live = false;
     for (int j = y0;; ++j) {
         const bool live = j <= y1;
-        const bool any = doubled.load_cells(live ? work_row(j) : nullptr, live ? label_row(j) : nullptr, x0, x1);
+        const bool any = doubled.load_cells(live ? work_row(j) : nullptr, live ? label_row(j) : nullptr);
         if (!any && !above_live) {
             // Point rows 2j and 2j + 1 lie wholly outside, as the row before them: none of
             // their windows has a corner.
@@ -77,10 +78,10 @@ void Outline::outline_regions(int x0, int y0, int x1, int y1, LabelledTriangleSi
             if (!live) break;
             continue;
         }
-        PointRow even = doubled.even_row(x0, x1);
+        BitPointRow even = doubled.even_row();
         scan.scan_row(2 * j, up, even);
         if (!live) break;
-        PointRow odd = doubled.odd_row(x0, x1);
+        BitPointRow odd = doubled.odd_row();
         scan.scan_row(2 * j + 1, even, odd);
         up = odd;
         above_live = any;

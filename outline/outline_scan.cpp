@@ -66,19 +66,22 @@ void OutlineScan::begin(int x_first, int x_last, LabelledTriangleSink sink) {
     labelled_sink_ = sink;
 }
 
+void zero_bits(const std::uint8_t* bytes, int count, std::uint64_t* bits) {
+    std::size_t word = 0;
+    for (; 64 * static_cast<int>(word) + 64 <= count; ++word) bits[word] = inside_mask64(bytes + 64 * word);
+    std::uint64_t tail = 0;
+    int k = 64 * static_cast<int>(word);
+    for (; k + 8 <= count; k += 8) tail |= inside_mask8(bytes + k) << (k & 63);
+    for (; k < count; ++k) tail |= static_cast<std::uint64_t>(bytes[k] == 0) << (k & 63);
+    bits[word] = tail;
+}
+
 void OutlineScan::pack_inside(const std::uint8_t* outside, std::vector<std::uint64_t>& bits) const {
     // Bit k stands for point column x_first_ - 1 + k, k = 0 .. windows; the first and
     // the last lie outside the rectangle and stay 0.
     const int windows = x_last_ - x_first_ + 1;
-    const std::uint8_t* at = outside + x_first_ - 1;
-    std::size_t word = 0;
-    for (; 64 * static_cast<int>(word) + 64 <= windows; ++word) bits[word] = inside_mask64(at + 64 * word);
-    std::uint64_t tail = 0;
-    int k = 64 * static_cast<int>(word);
-    for (; k + 8 <= windows; k += 8) tail |= inside_mask8(at + k) << (k & 63);
-    for (; k < windows; ++k) tail |= static_cast<std::uint64_t>(at[k] == 0) << (k & 63);
-    bits[word] = tail;
-    bits[word + 1] = 0;
+    zero_bits(outside + x_first_ - 1, windows, bits.data());
+    bits[static_cast<std::size_t>(windows / 64 + 1)] = 0;
     bits[0] &= ~std::uint64_t{1};
 }
 
@@ -87,15 +90,24 @@ void OutlineScan::scan_row(int y, PointRow up, PointRow current) {
     if (up.outside != packed_row_) pack_inside(up.outside, up_bits_);
     pack_inside(current.outside, current_bits_);
     packed_row_ = current.outside;
+    scan_bits(y, up_bits_.data(), current_bits_.data(), nullptr, nullptr);
+    std::swap(up_bits_, current_bits_);
+}
 
+void OutlineScan::scan_row(int y, BitPointRow up, BitPointRow current) {
+    scan_bits(y, up.inside, current.inside, up.labels, current.labels);
+}
+
+void OutlineScan::scan_bits(int y, const std::uint64_t* up, const std::uint64_t* current, const std::int32_t* up_labels,
+                            const std::int32_t* current_labels) {
     // Only windows where a row changes between inside and outside have a corner (cases
     // 0, 5, 10 and 15 do nothing); the others are skipped 64 at a time.
     const int windows = x_last_ - x_first_ + 1;
     for (int i = 0; i <= windows >> 6; ++i) {
         const std::size_t w = static_cast<std::size_t>(i);
-        const std::uint64_t ul = up_bits_[w], ll = current_bits_[w];
-        const std::uint64_t ur = ul >> 1 | up_bits_[w + 1] << 63;
-        const std::uint64_t lr = ll >> 1 | current_bits_[w + 1] << 63;
+        const std::uint64_t ul = up[w], ll = current[w];
+        const std::uint64_t ur = ul >> 1 | up[w + 1] << 63;
+        const std::uint64_t lr = ll >> 1 | current[w + 1] << 63;
         std::uint64_t corners = (ul ^ ur) | (ll ^ lr);
         const int left = windows - 64 * i;  // windows j = 64 i + b exist for b < left
         if (left < 64) corners &= (std::uint64_t{1} << left) - 1;
@@ -103,34 +115,39 @@ void OutlineScan::scan_row(int y, PointRow up, PointRow current) {
             const int b = std::countr_zero(corners);
             corners &= corners - 1;
             const int c = static_cast<int>((ul >> b & 1) << 3 | (ll >> b & 1) << 2 | (ur >> b & 1) << 1 | (lr >> b & 1));
-            window(c, x_first_ + 64 * i + b, y, up, current);
+            window(c, x_first_ + 64 * i + b, y, up_labels, current_labels);
         }
     }
-    std::swap(up_bits_, current_bits_);
 }
 
-void OutlineScan::window(int c, int x, int y, PointRow up, PointRow current) {
-    // The label of an inside point; the plain form has none.
-    auto label = [](const std::int32_t* values, int column) {
-        return values == nullptr ? 0 : values[column] >> 1;
+void OutlineScan::window(int c, int x, int y, const std::int32_t* up_labels, const std::int32_t* current_labels) {
+    // The label of an inside point, that of its cell; the plain form has none. It goes
+    // through the cell value 2 x label + 1, wrapping, as the regions were told apart by
+    // that value.
+    auto label = [](const std::int32_t* labels, int column) {
+        return labels == nullptr
+                   ? 0
+                   : static_cast<std::int32_t>(static_cast<std::uint32_t>(labels[column >> 1]) * 2u + 1u) >> 1;
     };
+    const std::int32_t* up = up_labels;
+    const std::int32_t* current = current_labels;
     switch (c) {
     case 1: case1(x, y); break;
-    case 2: run_ = case2(x, y, label(up.values, x)); break;
+    case 2: run_ = case2(x, y, label(up, x)); break;
     case 3: current_anchor_ = x; break;
     case 4: case4(x, y, run_); break;
-    case 7: case7(x, y, label(current.values, x)); break;
-    case 8: case8(x, y, label(up.values, x - 1)); break;
+    case 7: case7(x, y, label(current, x)); break;
+    case 8: case8(x, y, label(up, x - 1)); break;
     case 11: case11(x, y); break;
-    case 13: case13(x, y, label(current.values, x - 1)); break;
+    case 13: case13(x, y, label(current, x - 1)); break;
     case 14: case14(x, y); break;
     case 9:  // two regions touching at a corner: one closes, the other starts
-        case8(x, y, label(up.values, x - 1));
+        case8(x, y, label(up, x - 1));
         case1(x, y);
         break;
     case 6: {  // two regions touching at the other corner
         NodeRef before = run_;
-        NodeRef started = case2(x, y, label(up.values, x));
+        NodeRef started = case2(x, y, label(up, x));
         case4(x, y, before);
         run_ = started;
         break;

@@ -14,14 +14,25 @@ namespace slicemesh::outline_detail {
 
 inline constexpr const char* array_memory_message = "array memory allocation error.";
 
-// One point row as the scan reads it. outside[X] is 0 for an inside point; values[X]
-// (labelled form, else null) is 2 x label + 1 for an inside point. outside is read from
-// the column before the first window to the column before the last (the first of these
-// counts as outside whatever it holds), values only at inside points.
+// One point row of the plain form as the scan reads it: outside[X] is 0 for an inside
+// point. It is read from the column before the first window to the column before the
+// last; the first of these counts as outside whatever it holds.
 struct PointRow {
     const std::uint8_t* outside;
-    const std::int32_t* values;
 };
+
+// One point row of the labelled form as bits: bit k of inside stands for point column
+// x_first - 1 + k of the scan, set for an inside point, with words up to one past the
+// last window's (the first bit and those past the last window 0). Its inside points lie
+// in one cell row, whose labels are given: point X has the label of cell X >> 1.
+struct BitPointRow {
+    const std::uint64_t* inside;
+    const std::int32_t* labels;
+};
+
+// Bit i of bits set where bytes[i] is 0, for i < count; the rest of words 0 .. count / 64
+// is 0.
+void zero_bits(const std::uint8_t* bytes, int count, std::uint64_t* bits);
 
 class OutlineScan {
 public:
@@ -32,15 +43,21 @@ public:
     void begin(int x_first, int x_last, PlainTriangleSink sink);
     void begin(int x_first, int x_last, LabelledTriangleSink sink);
     // The windows of point row y, between point rows up (y - 1) and current (y). The first
-    // window's left points and the last window's right points count as outside.
+    // window's left points and the last window's right points count as outside. The
+    // first form is the plain form's, the second the labelled form's.
     void scan_row(int y, PointRow up, PointRow current);
+    void scan_row(int y, BitPointRow up, BitPointRow current);
     // Leaves the tables empty; every polygon has been closed by then.
     void end() { nodes_.clear(); }
 
 private:
     void start(int x_first, int x_last);
     void pack_inside(const std::uint8_t* outside, std::vector<std::uint64_t>& bits) const;
-    void window(int c, int x, int y, PointRow up, PointRow current);
+    // The windows of a row from the inside bits of its two point rows; the labels are
+    // those of BitPointRow, null in the plain form.
+    void scan_bits(int y, const std::uint64_t* up, const std::uint64_t* current, const std::int32_t* up_labels,
+                   const std::int32_t* current_labels);
+    void window(int c, int x, int y, const std::int32_t* up_labels, const std::int32_t* current_labels);
     bool coincides(NodeRef z) {
         NodeRef next = nodes_[z].link;
         return next != no_node && nodes_[next].x == nodes_[z].x && nodes_[next].y == nodes_[z].y;

@@ -48,12 +48,23 @@ void BinaryStlWriter::begin_leading_count(std::uint32_t total) {
     flush_or_fail(stl_facets_write_error);
 }
 
-void format_binary_facet(unsigned char* at, const UnitFactors& units, Direction d, int p, int u0, int v0, int u1,
-                         int v1, int u2, int v2, std::uint16_t word) {
+BinaryFacetFormat::BinaryFacetFormat(UnitFactors units) : units_(units) {
+    const double unit[3] = {units.x, units.y, units.z};
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        for (int v = 0; v < table_size; ++v) scaled_[axis][static_cast<std::size_t>(v)] = static_cast<float>(v * unit[axis]);
+}
+
+void BinaryFacetFormat::format(unsigned char* at, Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2,
+                               std::uint16_t word) const {
     // Products in double, then rounded once to single precision.
-    auto scaled = [&units](std::array<int, 3> xyz) {
-        return std::array<float, 3>{static_cast<float>(xyz[0] * units.x), static_cast<float>(xyz[1] * units.y),
-                                    static_cast<float>(xyz[2] * units.z)};
+    auto scaled = [this](std::array<int, 3> xyz) {
+        const auto in_table = [](int v) { return static_cast<unsigned>(v) < static_cast<unsigned>(table_size); };
+        if (in_table(xyz[0]) && in_table(xyz[1]) && in_table(xyz[2]))
+            return std::array<float, 3>{scaled_[0][static_cast<std::size_t>(xyz[0])],
+                                        scaled_[1][static_cast<std::size_t>(xyz[1])],
+                                        scaled_[2][static_cast<std::size_t>(xyz[2])]};
+        return std::array<float, 3>{static_cast<float>(xyz[0] * units_.x), static_cast<float>(xyz[1] * units_.y),
+                                    static_cast<float>(xyz[2] * units_.z)};
     };
     const std::array<std::array<float, 3>, 4> vectors = {
         facet_normal(d), scaled(corner_xyz(d, p, u0, v0)), scaled(corner_xyz(d, p, u1, v1)),
@@ -71,7 +82,7 @@ void BinaryStlWriter::facet(Direction d, int p, int u0, int v0, int u1, int v1, 
                             std::uint16_t word) {
     if (count_ == facet_limit_) fatal(stl_too_many_facets);
     unsigned char record[stl_facet_size];
-    format_binary_facet(record, units_, d, p, u0, v0, u1, v1, u2, v2, word);
+    format_.format(record, d, p, u0, v0, u1, v1, u2, v2, word);
     out_.write(record, sizeof record);
     ++count_;
 }

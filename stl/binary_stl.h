@@ -7,6 +7,7 @@
 // through one large buffer; each region of the file has its own write-error message, so
 // the buffer is flushed at the region boundaries to tell the failures apart.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -31,10 +32,23 @@ constexpr std::uint16_t colour_word(std::uint8_t first, std::uint8_t second, std
     return static_cast<std::uint16_t>(0x8000 | (first & 0xF8) << 7 | (second & 0xF8) << 2 | (third & 0xF8) >> 3);
 }
 
-// Formats one 50-byte facet record at `at`: the normal of d, the corners (u0, v0), (u1, v1),
-// (u2, v2) of plane p scaled by the units, and the colour word.
-void format_binary_facet(unsigned char* at, const UnitFactors& units, Direction d, int p, int u0, int v0, int u1,
-                         int v1, int u2, int v2, std::uint16_t word);
+// Facet records for one set of units.
+class BinaryFacetFormat {
+public:
+    explicit BinaryFacetFormat(UnitFactors units);
+    // Formats one 50-byte facet record at `at`: the normal of d, the corners (u0, v0),
+    // (u1, v1), (u2, v2) of plane p scaled by the units, and the colour word.
+    void format(unsigned char* at, Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2,
+                std::uint16_t word) const;
+    const UnitFactors& units() const { return units_; }
+
+private:
+    // Coordinates below this are scaled once, here: a stack's corners repeat millions of
+    // times, and a float from a table is cheaper than a conversion, a product and a rounding.
+    static constexpr int table_size = 4096;
+    UnitFactors units_;
+    std::array<std::array<float, table_size>, 3> scaled_;  // per axis, v x unit rounded to float
+};
 
 class BinaryStlWriter {
 public:
@@ -42,7 +56,7 @@ public:
     // the buffer exist before the output file. facet_limit is the most facets the 32-bit
     // count can tell (smaller only in tests).
     BinaryStlWriter(std::FILE* stream, UnitFactors units, std::uint32_t facet_limit = UINT32_MAX)
-        : out_(stream), units_(units), facet_limit_(facet_limit) {}
+        : out_(stream), format_(units), facet_limit_(facet_limit) {}
     void attach(std::FILE* stream) { out_.attach(stream); }
 
     // 84 zero bytes: the header and a provisional count of 0.
@@ -62,7 +76,7 @@ public:
     // same failure.
     void write_facets(const unsigned char* records, std::uint64_t count);
 
-    const UnitFactors& units() const { return units_; }
+    const UnitFactors& units() const { return format_.units(); }
 
     // Writes out the buffered facets; with a leading count this ends the file.
     void flush_facets();
@@ -75,7 +89,7 @@ private:
     void flush_or_fail(std::string_view message);
 
     OutBuffer out_;
-    UnitFactors units_;
+    BinaryFacetFormat format_;
     std::uint32_t facet_limit_;
     std::uint32_t count_ = 0;  // facets handed to the buffer so far
 };

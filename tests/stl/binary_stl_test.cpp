@@ -133,6 +133,31 @@ TEST(BinaryStl, ProductIsRoundedOnceFromDouble) {
     EXPECT_EQ(stl.facets[0].vertex[0][0], static_cast<float>(3 * 0.1));
 }
 
+// Small coordinates are scaled from a table made once, others when they come; both must
+// round the double product once, also when both kinds meet in one facet.
+TEST(BinaryStl, EveryCoordinateIsItsRoundedProduct) {
+    const UnitFactors units{0.1, -0.3, 1e-3};
+    const int values[] = {0, 1, 4095, 4096, 65535, -1};
+    for (int p : values)
+        for (int u : values)
+            for (int v : values) {
+                SCOPED_TRACE(testing::Message() << "plane " << p << " corner " << u << " " << v);
+                test::StlFile stl = parse_binary_stl(stl_bytes(units, [&](BinaryStlWriter& w) {
+                    w.begin_leading_count(1);
+                    w.facet(Direction::py, p, u, v, v, u, 0, 1, 0x8000);
+                    w.flush_facets();
+                }));
+                ASSERT_EQ(stl.facets.size(), 1u);
+                // A y face: corner (u, v) of plane p is (v, p, u).
+                const int corners[3][2] = {{u, v}, {v, u}, {0, 1}};
+                for (std::size_t k = 0; k < 3; ++k) {
+                    EXPECT_EQ(stl.facets[0].vertex[k][0], static_cast<float>(corners[k][1] * units.x));
+                    EXPECT_EQ(stl.facets[0].vertex[k][1], static_cast<float>(p * units.y));
+                    EXPECT_EQ(stl.facets[0].vertex[k][2], static_cast<float>(corners[k][0] * units.z));
+                }
+            }
+}
+
 TEST(BinaryStl, PatchedCountStaysZeroUntilTheEnd) {
     std::FILE* f = std::tmpfile();
     {

@@ -38,11 +38,11 @@ private:
 
 // The facet records of one piece of the surface.
 struct FacetRecords {
-    const UnitFactors& units;
+    const BinaryFacetFormat& format;
     ChunkSink& records;
     void facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2, std::uint16_t word) {
         char* at = records.reserve(stl_facet_size);
-        format_binary_facet(reinterpret_cast<unsigned char*>(at), units, d, p, u0, v0, u1, v1, u2, v2, word);
+        format.format(reinterpret_cast<unsigned char*>(at), d, p, u0, v0, u1, v1, u2, v2, word);
         records.commit(at + stl_facet_size);
     }
 };
@@ -50,9 +50,9 @@ struct FacetRecords {
 // A thread's own sweep (grids and plane caches) over the shared store.
 struct FacetWorker {
     LabelledSurfaceSweep sweep;
-    const UnitFactors& units;
+    const BinaryFacetFormat& format;
     void sweep_piece(const SweepPiece& piece, ChunkSink& sink) {
-        FacetRecords records{units, sink};
+        FacetRecords records{format, sink};
         FacetSurface<FacetRecords> surface(records);
         sweep.run(surface, piece);
     }
@@ -72,9 +72,10 @@ int run_tintfacets(int argc, char** argv) {
 
     UnitFactors units;
     if (argc == 8) units = unit_factors_from(argv + 4);
+    const BinaryFacetFormat format(units);
     Workers<FacetWorker> workers = make_workers<FacetWorker>(sweep_threads(loaded.store.extent()), [&] {
         return std::unique_ptr<FacetWorker>(
-            new FacetWorker{LabelledSurfaceSweep(loaded.store, loaded.box, colours.shown, words), units});
+            new FacetWorker{LabelledSurfaceSweep(loaded.store, loaded.box, colours.shown, words), format});
     });
     // Everything the run allocates up front exists before the output file does; the
     // writer, and its buffer, is gone before the file is closed.

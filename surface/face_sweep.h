@@ -25,6 +25,9 @@
 //   // Bit c % 64 of word c / 64 is the solid flag of column c of the row (the row must
 //   // stay valid until the next call).
 //   const std::uint64_t* solid_bit_row(Direction d, int p, int row);
+//   // Optional: the same for the plane a piece starts from, which the sweep reads once
+//   // before the piece's own planes.
+//   const std::uint64_t* lone_bit_row(Direction d, int p, int row);
 //
 // The sweep then finds the faces 64 cells at a time from the flags of the plane before,
 // and writes only face cells (and resets last plane's): most rows of a plane have none.
@@ -229,7 +232,11 @@ void face_sweep_bits(const SweepPiece& piece, StackExtent extent, const SolidBox
     if (piece.first > 0) {
         const int p = b.plane(piece.first - 1);
         for (int row = b.row_first; row <= b.row_last; ++row) {
-            const std::uint64_t* now = source.solid_bit_row(d, p, row);
+            const std::uint64_t* now;
+            if constexpr (requires { source.lone_bit_row(d, p, row); })
+                now = source.lone_bit_row(d, p, row);
+            else
+                now = source.solid_bit_row(d, p, row);
             std::copy(now + g_first, now + g_last + 1, before_row(row) + g_first);
         }
     }

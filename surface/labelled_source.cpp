@@ -71,6 +71,7 @@ LabelledSource::LabelledSource(const LabelStore& store, const SolidBox& box, con
     try {
         x_block_.reserve(64 * static_cast<std::size_t>(e.count) * y_words_);
         y_plane_.reserve(static_cast<std::size_t>(e.width) * z_words_);
+        for (std::vector<std::uint64_t>& side : x_sides_) side.reserve(static_cast<std::size_t>(e.count) * y_words_);
     } catch (const std::bad_alloc&) {
         fatal(work_memory_message);
     } catch (const std::length_error&) {
@@ -82,17 +83,30 @@ void LabelledSource::load_x_block(int block) {
     const StackExtent e = store_.extent();
     const std::size_t n = static_cast<std::size_t>(e.count);
     x_block_.assign(64 * n * y_words_, 0);
+    for (std::vector<std::uint64_t>& side : x_sides_) side.assign(n * y_words_, 0);
     const std::size_t word = static_cast<std::size_t>(block);
+    const bool before = block > 0, after = word + 1 < store_.bit_words();
     std::uint64_t a[64];
     for (int z = box_.min[2]; z <= box_.max[2]; ++z)
         for (int g = box_.min[1] / 64; g <= box_.max[1] / 64; ++g) {
+            std::uint64_t side[2] = {0, 0};
             for (int j = 0; j < 64; ++j) {
                 const int y = 64 * g + j;
-                a[j] = y < e.height ? store_.solid_bits(y, z)[word] : 0;
+                if (y >= e.height) {
+                    a[j] = 0;
+                    continue;
+                }
+                const std::uint64_t* row = store_.solid_bits(y, z);
+                a[j] = row[word];
+                // The neighbouring words mostly share the cache line just read.
+                if (before) side[0] |= (row[word - 1] >> 63) << j;
+                if (after) side[1] |= (row[word + 1] & 1) << j;
             }
             transpose64(a);
             for (std::size_t k = 0; k < 64; ++k)
                 x_block_[(k * n + static_cast<std::size_t>(z)) * y_words_ + static_cast<std::size_t>(g)] = a[k];
+            for (std::size_t s = 0; s < 2; ++s)
+                x_sides_[s][static_cast<std::size_t>(z) * y_words_ + static_cast<std::size_t>(g)] = side[s];
         }
     x_block_index_ = block;
 }
@@ -144,6 +158,16 @@ const std::uint64_t* LabelledSource::solid_bit_row(Direction d, int p, int row) 
                 static_cast<std::size_t>(row)) *
                    y_words_;
     }
+}
+
+const std::uint64_t* LabelledSource::lone_bit_row(Direction d, int p, int row) {
+    // The piece's first plane is the next one in sweep order: planes rise in a minus
+    // direction and fall in a plus one.
+    const int first = is_plus(d) ? p - 1 : p + 1;
+    if (axis_of(d) != 0 || !store_.has_solid_bits() || first / 64 == p / 64 || x_block_index_ == p / 64)
+        return solid_bit_row(d, p, row);
+    if (x_block_index_ != first / 64) load_x_block(first / 64);
+    return x_sides_[is_plus(d) ? 1 : 0].data() + static_cast<std::size_t>(row) * y_words_;
 }
 
 void LabelledSource::label_faces(Direction d, int p, int row, int first, int last, const std::uint8_t* cells) {

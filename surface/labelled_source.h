@@ -27,6 +27,11 @@ public:
     // With the store's solid bits, the flags of a grid row as bits (see face_sweep.h).
     bool has_bit_rows() const { return store_.has_solid_bits(); }
     const std::uint64_t* solid_bit_row(Direction d, int p, int row);
+    // The same for the plane a piece starts from. An x piece starts at a block's edge, so
+    // that plane lies in the block beside the piece's: turning all 64 planes of that
+    // block for one would nearly double the x sweeps' work, so turning a block also keeps
+    // the planes on either side of it, read from the same words.
+    const std::uint64_t* lone_bit_row(Direction d, int p, int row);
     void label_faces(Direction d, int p, int row, int first, int last, const std::uint8_t* cells);
 
 private:
@@ -49,6 +54,9 @@ private:
     // x_block_[(k * N + z) * y_words_ + w]: bits of y for z and x plane 64 x_block_index_ + k.
     std::vector<std::uint64_t> x_block_;
     int x_block_index_ = -1;  // -1 for none
+    // x_sides_[s][z * y_words_ + w]: bits of y for z in x plane 64 x_block_index_ - 1
+    // (s = 0) and 64 x_block_index_ + 64 (s = 1), 0 beyond the stack.
+    std::vector<std::uint64_t> x_sides_[2];
     // y_plane_[x * z_words_ + w]: bits of z for x in y plane y_plane_p_.
     std::vector<std::uint64_t> y_plane_;
     int y_plane_p_ = -1;

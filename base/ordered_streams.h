@@ -64,12 +64,22 @@ namespace stream_detail {
 struct Stopped {};
 }  // namespace stream_detail
 
+// The bytes a task ahead of the one being written may hold. A task that reaches it waits
+// for the writer, so with few workers each may hold much of a large piece's output; with
+// many, less. Two tasks per worker are in flight, so up to 8 workers the tasks ahead hold
+// less than 64 MiB together.
+inline std::size_t ahead_budget(std::size_t workers) {
+    return std::max(std::size_t{4} << 20, (std::size_t{32} << 20) / std::max<std::size_t>(workers, 1));
+}
+
 // Calls make(worker, i, sink) for i = 0 .. count-1 on one thread per worker, and
 // write(bytes, size) on the calling thread with every byte the tasks put in their sinks,
-// task by task in order. With one worker everything runs on the calling thread.
+// task by task in order. With one worker everything runs on the calling thread. A
+// task_budget of 0 is ahead_budget of the workers.
 template <typename Worker, typename Make, typename Write>
 void stream_in_order(Workers<Worker>& workers, long long count, Make make, Write write,
-                     std::size_t chunk_bytes = std::size_t{1} << 20, std::size_t task_budget = std::size_t{4} << 20) {
+                     std::size_t chunk_bytes = std::size_t{1} << 20, std::size_t task_budget = 0) {
+    if (task_budget == 0) task_budget = ahead_budget(workers.size());
     ChunkPool pool;
     // Runs tasks first.. on the calling thread, its sink writing straight through, the
     // first `skip` bytes (written before a failure beside others) left out.

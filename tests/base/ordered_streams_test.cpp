@@ -103,6 +103,21 @@ TEST(StreamInOrder, TasksAheadHoldAtMostTheirBudget) {
     EXPECT_LE(most_ahead, 20000 + 2 * 1000);
 }
 
+// Each task ahead may hold a few MiB at least, and up to 8 workers all of them together
+// (two per worker in flight, one being written) less than 64 MiB.
+TEST(StreamInOrder, TheBudgetAheadShrinksWithMoreWorkers) {
+    for (std::size_t workers = 1; workers <= 64; ++workers) {
+        SCOPED_TRACE(workers);
+        EXPECT_GE(ahead_budget(workers), std::size_t{4} << 20);
+        if (workers <= 8) {
+            EXPECT_LT((2 * workers - 1) * ahead_budget(workers), std::size_t{64} << 20);
+        }
+        if (workers > 1) {
+            EXPECT_LE(ahead_budget(workers), ahead_budget(workers - 1));
+        }
+    }
+}
+
 TEST(StreamInOrder, AFailingWriteStopsTheWorkers) {
     Workers<Scratch> workers = scratch(3);
     EXPECT_THROW(stream_in_order(workers, 1000, [](Scratch&, long long i, ChunkSink& sink) { write_task(i, sink); },

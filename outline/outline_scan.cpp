@@ -100,23 +100,32 @@ void OutlineScan::scan_row(int y, BitPointRow up, BitPointRow current) {
 
 void OutlineScan::scan_bits(int y, const std::uint64_t* up, const std::uint64_t* current, const std::int32_t* up_labels,
                             const std::int32_t* current_labels) {
-    // Only windows where a row changes between inside and outside have a corner (cases
-    // 0, 5, 10 and 15 do nothing); the others are skipped 64 at a time.
+    // Only windows where a row changes between inside and outside have a corner. Of those,
+    // a run's right side (case 12) does nothing, and its left side (case 3) only makes it
+    // the run being scanned: the run of the lower row that a window lies in starts at the
+    // last window before it whose lower left point is outside and lower right inside, so
+    // that column is found from the bits for the windows that need it. The windows that
+    // do something are found 64 at a time.
     const int windows = x_last_ - x_first_ + 1;
     for (int i = 0; i <= windows >> 6; ++i) {
         const std::size_t w = static_cast<std::size_t>(i);
         const std::uint64_t ul = up[w], ll = current[w];
         const std::uint64_t ur = ul >> 1 | up[w + 1] << 63;
         const std::uint64_t lr = ll >> 1 | current[w + 1] << 63;
-        std::uint64_t corners = (ul ^ ur) | (ll ^ lr);
         const int left = windows - 64 * i;  // windows j = 64 i + b exist for b < left
-        if (left < 64) corners &= (std::uint64_t{1} << left) - 1;
+        const std::uint64_t exist = left < 64 ? (std::uint64_t{1} << left) - 1 : ~std::uint64_t{0};
+        const std::uint64_t starts = ~ll & lr & exist;
+        const std::uint64_t sides = (~ul & ~ll & ur & lr) | (ul & ll & ~ur & ~lr);
+        std::uint64_t corners = ((ul ^ ur) | (ll ^ lr)) & ~sides & exist;
         while (corners != 0) {
             const int b = std::countr_zero(corners);
             corners &= corners - 1;
+            const std::uint64_t before = starts & (~std::uint64_t{0} >> (63 - b));  // starts at windows up to b
+            if (before != 0) current_anchor_ = x_first_ + 64 * i + 63 - std::countl_zero(before);
             const int c = static_cast<int>((ul >> b & 1) << 3 | (ll >> b & 1) << 2 | (ur >> b & 1) << 1 | (lr >> b & 1));
             window(c, x_first_ + 64 * i + b, y, up_labels, current_labels);
         }
+        if (starts != 0) current_anchor_ = x_first_ + 64 * i + 63 - std::countl_zero(starts);
     }
 }
 
@@ -134,7 +143,6 @@ void OutlineScan::window(int c, int x, int y, const std::int32_t* up_labels, con
     switch (c) {
     case 1: case1(x, y); break;
     case 2: run_ = case2(x, y, label(up, x)); break;
-    case 3: current_anchor_ = x; break;
     case 4: case4(x, y, run_); break;
     case 7: case7(x, y, label(current, x)); break;
     case 8: case8(x, y, label(up, x - 1)); break;
@@ -152,7 +160,7 @@ void OutlineScan::window(int c, int x, int y, const std::int32_t* up_labels, con
         run_ = started;
         break;
     }
-    default: break;  // 0, 5, 10, 12, 15: no corner
+    default: break;  // 0, 5, 10, 15: no corner; 3 and 12: a run's sides, see scan_bits
     }
 }
 

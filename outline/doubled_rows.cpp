@@ -64,7 +64,7 @@ void DoubledRows::begin(int x0, int x1) {
     }
 }
 
-bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* labels) {
+bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* labels, bool one_label) {
     current_ ^= 1;
     CellRow& row = rows_[current_];
     const CellRow& above = rows_[current_ ^ 1];
@@ -83,11 +83,15 @@ bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* label
         const std::uint64_t live = row.live[i];
         any |= live;
         const int first = x0_ + 64 * w;  // the column of bit 0
-        // Cell x0 - 1 is never live, so no label left of the rectangle is read.
-        row.left[i] = keep_if(live & (live << 1 | carry),
-                              [&](int b) { return same_label(labels[first + b], labels[first + b - 1]); });
-        row.up[i] = keep_if(live & above.live[i],
-                            [&](int b) { return same_label(labels[first + b], above.labels[first + b]); });
+        const std::uint64_t left = live & (live << 1 | carry), up = live & above.live[i];
+        if (one_label) {
+            row.left[i] = left;
+            row.up[i] = up;
+        } else {
+            // Cell x0 - 1 is never live, so no label left of the rectangle is read.
+            row.left[i] = keep_if(left, [&](int b) { return same_label(labels[first + b], labels[first + b - 1]); });
+            row.up[i] = keep_if(up, [&](int b) { return same_label(labels[first + b], above.labels[first + b]); });
+        }
         carry = live >> 63;
     }
     return any != 0;

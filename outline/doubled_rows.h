@@ -26,8 +26,8 @@ public:
     // rolls back): a cell is live where work[k] is 0 for k in x0..x1, with label
     // labels[k]. Null rows give a row without live cells. Returns whether any cell of the
     // row is live. Both rows must stay as they are while they are the current or the
-    // previous row.
-    bool load_cells(const std::uint8_t* work, const std::int32_t* labels);
+    // previous row. With one_label, all live cells are known to share one label.
+    bool load_cells(const std::uint8_t* work, const std::int32_t* labels, bool one_label);
     // Point row 2j from the previous and current cell rows, and row 2j + 1 from the
     // current one, for the scan over the rectangle's windows.
     BitPointRow even_row();

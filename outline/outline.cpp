@@ -27,6 +27,7 @@ Outline::Outline(OutlineForm form, int n, int m) : form_(form), n_(n), m_(m), st
         std::fill_n(work_.get(), bytes, std::uint8_t{1});
         if (form == OutlineForm::labelled) {
             labels_.reset(new std::int32_t[static_cast<std::size_t>(n) * static_cast<std::size_t>(m)]());
+            uniform_row_.assign(static_cast<std::size_t>(n), 0);
             scan_ = std::make_unique<outline_detail::OutlineScan>(form, 2 * n + 3);
             doubled_ = std::make_unique<outline_detail::DoubledRows>(n);
         } else {
@@ -39,6 +40,12 @@ Outline::Outline(OutlineForm form, int n, int m) : form_(form), n_(n), m_(m), st
 }
 
 Outline::~Outline() = default;
+
+void Outline::set_uniform_label(std::optional<std::int32_t> label) {
+    assert(form_ == OutlineForm::labelled);
+    if (label && (!uniform_label_ || *uniform_label_ != *label)) std::fill(uniform_row_.begin(), uniform_row_.end(), *label);
+    uniform_label_ = label;
+}
 
 void Outline::outline_regions(int x0, int y0, int x1, int y1, PlainTriangleSink sink) {
     assert(form_ == OutlineForm::plain);
@@ -70,7 +77,8 @@ void Outline::outline_regions(int x0, int y0, int x1, int y1, LabelledTriangleSi
     bool above_live = false;
     for (int j = y0;; ++j) {
         const bool live = j <= y1;
-        const bool any = doubled.load_cells(live ? work_row(j) : nullptr, live ? label_row(j) : nullptr);
+        const std::int32_t* labels = !live ? nullptr : uniform_label_ ? uniform_row_.data() : label_row(j);
+        const bool any = doubled.load_cells(live ? work_row(j) : nullptr, labels, uniform_label_.has_value());
         if (!any && !above_live) {
             // Point rows 2j and 2j + 1 lie wholly outside, as the row before them: none of
             // their windows has a corner.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace slicemesh {
@@ -80,6 +81,13 @@ public:
     // Labels must lie between -2^30 and 2^30 - 1.
     std::int32_t* label_row(int y) { return labels_.get() + static_cast<std::size_t>(y) * n_; }
 
+    // Labelled form: with a label set here every marked cell has it, whatever the label
+    // grid holds, until it is cleared with nullopt. A caller whose faces all carry one
+    // value then need not write the grid, and regions are told apart without comparing
+    // labels.
+    void set_uniform_label(std::optional<std::int32_t> label);
+    bool has_uniform_label() const { return uniform_label_.has_value(); }
+
     // Triangulates the regions of marked cells in columns x0..x1 and rows y0..y1
     // (inclusive, inside the grid); cells outside the rectangle count as unmarked. Each
     // call is independent. The first overload is the plain form, the second the
@@ -94,6 +102,8 @@ private:
     std::size_t stride_;                      // n_ + 1: the work grid carries column -1
     std::unique_ptr<std::uint8_t[]> work_;    // (m_ + 1) x stride_ bytes, row -1 first
     std::unique_ptr<std::int32_t[]> labels_;  // m_ x n_ labels; labelled form only
+    std::optional<std::int32_t> uniform_label_;
+    std::vector<std::int32_t> uniform_row_;   // n_ times the uniform label, when there is one (labelled form)
     std::unique_ptr<outline_detail::OutlineScan> scan_;
     std::unique_ptr<outline_detail::DoubledRows> doubled_;  // labelled form only
     std::vector<std::uint8_t> outside_;                       // plain form: a row of 1s, from column -1

@@ -171,6 +171,8 @@ const std::uint64_t* LabelledSource::lone_bit_row(Direction d, int p, int row) {
 }
 
 void LabelledSource::label_faces(Direction d, int p, int row, int first, int last, const std::uint8_t* cells) {
+    // An outline told the one value of all faces reads no labels.
+    if (outline_->has_uniform_label()) return;
     std::int32_t* labels = outline_->label_row(row);
     if (only_value_) {
         // The outline reads the labels of face cells only, so the whole span can take it.

@@ -22,6 +22,8 @@ public:
 
     // The grid whose label rows the faces of the next direction fill.
     void use_outline(Outline& outline) { outline_ = &outline; }
+    // The value of every face when all shown labels that occur have the same one.
+    std::optional<std::int32_t> only_value() const { return only_value_; }
 
     void solid_row(Direction d, int p, int row, int first, int last, std::uint8_t* solid);
     // With the store's solid bits, the flags of a grid row as bits (see face_sweep.h).

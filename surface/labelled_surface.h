@@ -39,6 +39,7 @@ public:
             LabelledSource& source;
             void start_direction(Direction d, Outline& outline) {
                 source.use_outline(outline);
+                outline.set_uniform_label(source.only_value());
                 surface.start_direction(d);
             }
             void set_plane(int p) { surface.set_plane(p); }

@@ -206,5 +206,34 @@ TEST(OutlineProperty, RandomGridsAreCoveredExactly) { check_random_grids(2026121
 // Rows of more than 64 windows cross the words of the scan's inside flags.
 TEST(OutlineProperty, WideRowsAreCoveredExactly) { check_random_grids(4242, 150, 200, 4); }
 
+// A uniform label stands for a label grid in which every marked cell has it, whatever the
+// grid holds; once cleared, the grid's own labels count again.
+TEST(OutlineProperty, AUniformLabelStandsForEveryCellsLabel) {
+    std::mt19937 rng(77);
+    constexpr int w = 150, h = 9;
+    Outline outline(OutlineForm::labelled, w, h);
+    for (int round = 0; round < 60; ++round) {
+        const std::int32_t uniform = round % 3 == 0 ? -5 : round % 3 == 1 ? (1 << 30) - 1 : 12;
+        test::TextGrid g(h, std::string(w, '.'));
+        for (auto& row : g)
+            for (char& c : row)
+                if (std::uniform_int_distribution<int>(0, 2)(rng) != 0)
+                    c = static_cast<char>('a' + std::uniform_int_distribution<int>(0, 2)(rng));
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        // The same cells, every one with the uniform label, through the label grid.
+        test::fill_outline(outline, g);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (g[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] != '.') outline.label_row(y)[x] = uniform;
+        const std::vector<Triangle> want = test::run_outline(outline, 0, 0, w - 1, h - 1);
+
+        test::fill_outline(outline, g);
+        outline.set_uniform_label(uniform);
+        EXPECT_EQ(test::run_outline(outline, 0, 0, w - 1, h - 1), want);
+        outline.set_uniform_label(std::nullopt);
+        EXPECT_EQ(test::run_outline(outline, 0, 0, w - 1, h - 1), test::outline_text(OutlineForm::labelled, g, 0, 0, w - 1, h - 1));
+    }
+}
+
 }  // namespace
 }  // namespace slicemesh

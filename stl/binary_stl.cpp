@@ -81,9 +81,9 @@ void BinaryFacetFormat::format(unsigned char* at, Direction d, int p, int u0, in
 void BinaryStlWriter::facet(Direction d, int p, int u0, int v0, int u1, int v1, int u2, int v2,
                             std::uint16_t word) {
     if (count_ == facet_limit_) fatal(stl_too_many_facets);
-    unsigned char record[stl_facet_size];
-    format_.format(record, d, p, u0, v0, u1, v1, u2, v2, word);
-    out_.write(record, sizeof record);
+    char* at = out_.reserve(stl_facet_size);
+    format_.format(reinterpret_cast<unsigned char*>(at), d, p, u0, v0, u1, v1, u2, v2, word);
+    out_.commit(at + stl_facet_size);
     ++count_;
 }
 

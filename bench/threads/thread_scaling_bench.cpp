@@ -59,6 +59,9 @@ Timing time_program(const Program& p, const std::string& threads, const std::str
             if (a == "OUT") to_stdout = false;
         }
         std::string program = std::string(SLICEMESH_BIN_DIR) + "/" + p.name;
+        // The last run's output goes before the clock starts, as the shared harness does:
+        // truncating hundreds of MB of cached file is not the program's work.
+        std::remove(out.c_str());
         bench::ProgramRun r;
         if (p.script.empty()) {
             r = bench::run_timed(program, args, to_stdout ? out : "");

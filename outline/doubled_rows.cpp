@@ -57,11 +57,15 @@ void DoubledRows::begin(int x0, int x1) {
     // The scan reads the word after the last window's: windows 0 .. 2 cells.
     point_words_ = (2 * cells_ + 1) / 64 + 2;
     for (CellRow& row : rows_) {
-        std::fill_n(row.live.begin(), cell_words_, 0);
-        std::fill_n(row.left.begin(), cell_words_, 0);
-        std::fill_n(row.up.begin(), cell_words_, 0);
+        row.clear(cell_words_);
         row.labels = nullptr;
     }
+}
+
+void DoubledRows::CellRow::clear(int words) {
+    std::fill_n(live.begin(), words, 0);
+    std::fill_n(left.begin(), words, 0);
+    std::fill_n(up.begin(), words, 0);
 }
 
 bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* labels, bool one_label) {
@@ -70,9 +74,7 @@ bool DoubledRows::load_cells(const std::uint8_t* work, const std::int32_t* label
     const CellRow& above = rows_[current_ ^ 1];
     row.labels = labels;
     if (work == nullptr) {
-        std::fill_n(row.live.begin(), cell_words_, 0);
-        std::fill_n(row.left.begin(), cell_words_, 0);
-        std::fill_n(row.up.begin(), cell_words_, 0);
+        row.clear(cell_words_);
         return false;
     }
     zero_bits(work + x0_, cells_, row.live.data());

@@ -41,7 +41,8 @@ private:
         std::vector<std::uint64_t> left;  // the cell and the one left of it are live with one label
         std::vector<std::uint64_t> up;    // the cell and the one above it are live with one label
         const std::int32_t* labels = nullptr;  // the row's labels, indexed by column
-        bool clear = true;                     // every word is 0
+        // No cell live over the first words.
+        void clear(int words);
     };
     // Points from 32 cells at a time: the even point of cell i from bit i of even, its
     // odd point from bit i of odd, shifted so that bit k stands for point column 2 x0 - 1 + k.
